@@ -1,23 +1,23 @@
-# The Qt Widgets application: the document/view layer (uilib), the
-# application and its frames (MainWnd), documents and report view
-# (EditWnd), curve view (ControlEx) and every dialog (*Dlg.cpp) of the
-# other areas.
+# The Qt Widgets application: our document/view framework (docview), the
+# application with its frames and dialogs (app), the document and its
+# commands (document), the report grid (report) and the history curves
+# (curves). main.cpp alone makes the executable.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Charts PrintSupport)
 
 file(GLOB GUI_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/src/uilib/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/MainWnd/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/EditWnd/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/ControlEx/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/*/*Dlg.cpp)
-list(FILTER GUI_SOURCES EXCLUDE REGEX "/src/MainWnd/main\\.cpp$")
-list(REMOVE_DUPLICATES GUI_SOURCES)
+    ${CMAKE_SOURCE_DIR}/src/docview/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/document/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/report/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/curves/*.cpp)
+# The executable's entry point is not part of the library the tests link.
+list(REMOVE_ITEM GUI_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 
 add_library(vantrel_gui STATIC ${GUI_SOURCES})
 target_include_directories(vantrel_gui PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vantrel_gui PUBLIC vantrel_core Qt6::Widgets Qt6::Charts Qt6::PrintSupport)
 
-add_executable(vantrel ${CMAKE_SOURCE_DIR}/src/MainWnd/main.cpp)
+add_executable(vantrel ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 target_link_libraries(vantrel PRIVATE vantrel_gui)
 target_compile_definitions(vantrel PRIVATE VANTREL_VERSION="${PROJECT_VERSION}")
 # The application runs from the build folder too, with its data beside it.

@@ -8,12 +8,12 @@
 //   QT_QPA_PLATFORM=offscreen build/vantrel_gui_bench [records]
 #include "../bench_support.h"
 
-#include "EditWnd/CReportGridModel.h"
-#include "EditWnd/CVantrelDoc.h"
-#include "EditWnd/CVantrelView.h"
-#include "MainWnd/CMainFrame.h"
-#include "MainWnd/CVantrelApp.h"
-#include "uilib/MessageSeam.h"
+#include "report/CReportGridModel.h"
+#include "document/CVantrelDoc.h"
+#include "report/CVantrelView.h"
+#include "app/CMainFrame.h"
+#include "app/CVantrelApp.h"
+#include "docview/MessageSeam.h"
 
 #include <QApplication>
 #include <QDir>

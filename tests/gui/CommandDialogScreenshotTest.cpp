@@ -3,11 +3,11 @@
 // folder, and writes PNGs there.
 #include "GuiTestSupport.h"
 
-#include "EditWnd/CDataQueryDlg.h"
-#include "MainWnd/CMainFrame.h"
-#include "merge/CMergeDlg.h"
-#include "uilib/ProgressRunner.h"
-#include "winbaselib/src/i18n/LangKeys.h"
+#include "document/CDataQueryDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CMergeDlg.h"
+#include "docview/ProgressRunner.h"
+#include "i18n/LangKeys.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // install calls report misuse instead of stacking handlers.
 #include "GuiTestSupport.h"
 
-#include "MainWnd/CrashReport.h"
+#include "app/CrashReport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,12 +2,12 @@
 // importing an exported file and a plain one, and cancelling long work.
 #include "DocumentFixture.h"
 
-#include "EditWnd/CReportGridModel.h"
+#include "report/CReportGridModel.h"
 #include "common/TestFiles.h"
-#include "uilib/CommandIds.h"
-#include "uilib/FileDialogSeam.h"
-#include "uilib/ProgressRunner.h"
-#include "winbaselib/src/i18n/LangKeys.h"
+#include "docview/CommandIds.h"
+#include "docview/FileDialogSeam.h"
+#include "docview/ProgressRunner.h"
+#include "i18n/LangKeys.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 #include "DocumentFixture.h"
 
-#include "uilib/CDocTemplate.h"
-#include "uilib/CommandIds.h"
-#include "uilib/FileDialogSeam.h"
-#include "winbaselib/src/i18n/LangKeys.h"
+#include "docview/CDocTemplate.h"
+#include "docview/CommandIds.h"
+#include "docview/FileDialogSeam.h"
+#include "i18n/LangKeys.h"
 
 #include <QApplication>
 #include <QDir>

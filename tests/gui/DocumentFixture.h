@@ -4,9 +4,9 @@
 // documents opened the way the user opens them.
 #include "GuiTestSupport.h"
 
-#include "EditWnd/CVantrelDoc.h"
-#include "EditWnd/CVantrelView.h"
-#include "MainWnd/CMainFrame.h"
+#include "document/CVantrelDoc.h"
+#include "report/CVantrelView.h"
+#include "app/CMainFrame.h"
 #include "store/SampleGenerator.h"
 
 #include <gtest/gtest.h>

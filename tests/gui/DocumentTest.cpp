@@ -3,11 +3,11 @@
 // a changed file keeps or restores.
 #include "DocumentFixture.h"
 
-#include "EditWnd/CReportGridModel.h"
-#include "EditWnd/CSetMaxRowDlg.h"
-#include "MainWnd/CSelectorComboBox.h"
+#include "report/CReportGridModel.h"
+#include "app/CSetMaxRowDlg.h"
+#include "app/CSelectorComboBox.h"
 #include "common/TestFiles.h"
-#include "uilib/CommandIds.h"
+#include "docview/CommandIds.h"
 
 #include <QFile>
 #include <QLineEdit>

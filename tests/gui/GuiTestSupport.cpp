@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include "MainWnd/CMainFrame.h"
+#include "app/CMainFrame.h"
 #include "util/Log.h"
-#include "winbaselib/src/i18n/CMultiLang.h"
+#include "i18n/CMultiLang.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 // files and a logging configuration, recorders for the message and dialog
 // seams, and an application whose restart and exit are recorded instead of
 // done.
-#include "MainWnd/CVantrelApp.h"
-#include "uilib/DialogSeam.h"
-#include "uilib/MessageSeam.h"
+#include "app/CVantrelApp.h"
+#include "docview/DialogSeam.h"
+#include "docview/MessageSeam.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,14 +1,14 @@
 // The language switch and the about box.
 #include "GuiTestSupport.h"
 
-#include "EditWnd/CVantrelDoc.h"
-#include "MainWnd/CAboutDlg.h"
-#include "MainWnd/CMainFrame.h"
-#include "uilib/CDocTemplate.h"
-#include "uilib/CMDIChildWnd.h"
-#include "uilib/CommandIds.h"
+#include "document/CVantrelDoc.h"
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "docview/CDocTemplate.h"
+#include "docview/CMDIChildWnd.h"
+#include "docview/CommandIds.h"
 #include "util/ProfileFile.h"
-#include "winbaselib/src/i18n/LangKeys.h"
+#include "i18n/LangKeys.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,15 +2,15 @@
 // against documents whose page loading the test controls.
 #include "GuiTestSupport.h"
 
-#include "ControlEx/CChartLineView.h"
-#include "EditWnd/CVantrelDoc.h"
-#include "EditWnd/CVantrelView.h"
-#include "MainWnd/CMainFrame.h"
-#include "MainWnd/CSelectorComboBox.h"
-#include "uilib/CDocTemplate.h"
-#include "uilib/CMDIChildWnd.h"
-#include "uilib/CommandIds.h"
-#include "winbaselib/src/i18n/LangKeys.h"
+#include "curves/CChartLineView.h"
+#include "document/CVantrelDoc.h"
+#include "report/CVantrelView.h"
+#include "app/CMainFrame.h"
+#include "app/CSelectorComboBox.h"
+#include "docview/CDocTemplate.h"
+#include "docview/CMDIChildWnd.h"
+#include "docview/CommandIds.h"
+#include "i18n/LangKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -199,7 +199,7 @@ TEST_F(MainFrameTest, TypedPageNumbers)
         if (c.expectedLog) {
             ASSERT_EQ(log.size(), 1);
             EXPECT_TRUE(log[0].startsWith(QStringLiteral("Current page error .")));
-            EXPECT_TRUE(log[0].contains(QStringLiteral("MainWnd/MainFrm")));
+            EXPECT_TRUE(log[0].contains(QStringLiteral("app/MainFrm")));
         } else {
             EXPECT_TRUE(log.isEmpty()) << log.join(u'\n').toStdString();
         }

@@ -3,11 +3,11 @@
 // commands are usable with no document open.
 #include "GuiTestSupport.h"
 
-#include "MainWnd/CMainFrame.h"
-#include "MainWnd/CMainToolBar.h"
-#include "MainWnd/CSelectorComboBox.h"
-#include "uilib/CommandIds.h"
-#include "winbaselib/src/i18n/LangKeys.h"
+#include "app/CMainFrame.h"
+#include "app/CMainToolBar.h"
+#include "app/CSelectorComboBox.h"
+#include "docview/CommandIds.h"
+#include "i18n/LangKeys.h"
 
 #include <QAction>
 #include <QMenu>

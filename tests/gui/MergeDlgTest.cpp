@@ -4,11 +4,11 @@
 #include "DocumentFixture.h"
 
 #include "common/TestFiles.h"
-#include "merge/CMergeDlg.h"
-#include "uilib/CommandIds.h"
-#include "uilib/FileDialogSeam.h"
-#include "uilib/ProgressRunner.h"
-#include "winbaselib/src/i18n/LangKeys.h"
+#include "app/CMergeDlg.h"
+#include "docview/CommandIds.h"
+#include "docview/FileDialogSeam.h"
+#include "docview/ProgressRunner.h"
+#include "i18n/LangKeys.h"
 
 #include <QDir>
 #include <QLineEdit>

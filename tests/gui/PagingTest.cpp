@@ -2,10 +2,10 @@
 // page number, and a page that fails to load.
 #include "DocumentFixture.h"
 
-#include "EditWnd/CReportGridModel.h"
-#include "MainWnd/CSelectorComboBox.h"
+#include "report/CReportGridModel.h"
+#include "app/CSelectorComboBox.h"
 #include "common/TestFiles.h"
-#include "uilib/CommandIds.h"
+#include "docview/CommandIds.h"
 
 namespace {
 

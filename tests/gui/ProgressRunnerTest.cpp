@@ -2,7 +2,7 @@
 // work, shown for long work, and its Cancel reaching the work.
 #include "GuiTestSupport.h"
 
-#include "uilib/ProgressRunner.h"
+#include "docview/ProgressRunner.h"
 
 #include <QLabel>
 #include <QProgressDialog>

@@ -2,13 +2,13 @@
 // time range into a new file with the query dialog.
 #include "DocumentFixture.h"
 
-#include "EditWnd/CDataQueryDlg.h"
-#include "EditWnd/CReportGridModel.h"
-#include "MainWnd/CSelectorComboBox.h"
+#include "document/CDataQueryDlg.h"
+#include "report/CReportGridModel.h"
+#include "app/CSelectorComboBox.h"
 #include "common/TestFiles.h"
-#include "uilib/CommandIds.h"
-#include "uilib/ProgressRunner.h"
-#include "winbaselib/src/i18n/LangKeys.h"
+#include "docview/CommandIds.h"
+#include "docview/ProgressRunner.h"
+#include "i18n/LangKeys.h"
 
 #include <QDateTimeEdit>
 #include <QDir>

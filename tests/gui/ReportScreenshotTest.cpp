@@ -3,8 +3,8 @@
 // folder, and writes PNGs there.
 #include "GuiTestSupport.h"
 
-#include "MainWnd/CMainFrame.h"
-#include "MainWnd/CSelectorComboBox.h"
+#include "app/CMainFrame.h"
+#include "app/CSelectorComboBox.h"
 #include "store/SampleGenerator.h"
 
 #include <QDir>

@@ -3,12 +3,12 @@
 // and showing the report again.
 #include "DocumentFixture.h"
 
-#include "ControlEx/CChartLineView.h"
-#include "EditWnd/CReportGridModel.h"
-#include "MainWnd/CSelectorComboBox.h"
+#include "curves/CChartLineView.h"
+#include "report/CReportGridModel.h"
+#include "app/CSelectorComboBox.h"
 #include "common/TestFiles.h"
-#include "uilib/CMDIChildWnd.h"
-#include "uilib/CommandIds.h"
+#include "docview/CMDIChildWnd.h"
+#include "docview/CommandIds.h"
 
 #include <QApplication>
 #include <QHeaderView>

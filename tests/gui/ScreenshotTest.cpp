@@ -2,10 +2,10 @@
 // VANTREL_SCREENSHOT_DIR names a folder, and writes PNGs there.
 #include "GuiTestSupport.h"
 
-#include "EditWnd/CSetMaxRowDlg.h"
-#include "MainWnd/CAboutDlg.h"
-#include "MainWnd/CMainFrame.h"
-#include "MainWnd/CSelectorComboBox.h"
+#include "app/CSetMaxRowDlg.h"
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CSelectorComboBox.h"
 #include "store/SampleGenerator.h"
 
 #include <QAbstractItemView>

@@ -2,11 +2,11 @@
 // and key filter, and the command that stores an accepted value.
 #include "GuiTestSupport.h"
 
-#include "EditWnd/CSetMaxRowDlg.h"
-#include "MainWnd/CMainFrame.h"
-#include "uilib/CommandIds.h"
+#include "app/CSetMaxRowDlg.h"
+#include "app/CMainFrame.h"
+#include "docview/CommandIds.h"
 #include "util/ProfileFile.h"
-#include "winbaselib/src/i18n/LangKeys.h"
+#include "i18n/LangKeys.h"
 
 #include <QApplication>
 #include <QClipboard>

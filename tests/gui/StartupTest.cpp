@@ -2,10 +2,10 @@
 // menu texts, and shutdown after a failed start.
 #include "GuiTestSupport.h"
 
-#include "MainWnd/CMainFrame.h"
-#include "uilib/CommandIds.h"
+#include "app/CMainFrame.h"
+#include "docview/CommandIds.h"
 #include "util/ProfileFile.h"
-#include "winbaselib/src/i18n/LangKeys.h"
+#include "i18n/LangKeys.h"
 
 #include <QAction>
 #include <QDir>
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr char appUnit[] = "MainWnd/Vantrel";
+constexpr char appUnit[] = "app/Vantrel";
 
 bool logged(const QStringList& entries, const QString& text, const char* unit)
 {

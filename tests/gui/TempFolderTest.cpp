@@ -3,7 +3,7 @@
 // which processes count as another run.
 #include "GuiTestSupport.h"
 
-#include "winbaselib/src/i18n/LangKeys.h"
+#include "i18n/LangKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>

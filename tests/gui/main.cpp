@@ -2,8 +2,8 @@
 // to a temporary folder so tests never touch the user's own. A few tests
 // run this program again as a child for what must happen in a separate
 // process (a crash, a second process of the same name).
-#include "MainWnd/CVantrelApp.h"
-#include "MainWnd/CrashReport.h"
+#include "app/CVantrelApp.h"
+#include "app/CrashReport.h"
 
 #include <QApplication>
 #include <QFileInfo>

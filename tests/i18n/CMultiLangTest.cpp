@@ -1,4 +1,4 @@
-#include "winbaselib/src/i18n/CMultiLang.h"
+#include "i18n/CMultiLang.h"
 
 #include "LogCapture.h"
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr char unit[] = "winbaselib/src/i18n/multilang";
+constexpr char unit[] = "i18n/multilang";
 
 class CMultiLangTest : public ::testing::Test
 {

@@ -1,4 +1,4 @@
-#include "winbaselib/src/i18n/LangFormat.h"
+#include "i18n/LangFormat.h"
 
 #include <gtest/gtest.h>
 

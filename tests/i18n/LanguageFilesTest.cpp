@@ -1,7 +1,7 @@
 #include "util/DataFiles.h"
-#include "winbaselib/src/i18n/CMultiLang.h"
-#include "winbaselib/src/i18n/LangFormat.h"
-#include "winbaselib/src/i18n/LangKeys.h"
+#include "i18n/CMultiLang.h"
+#include "i18n/LangFormat.h"
+#include "i18n/LangKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "winbaselib/src/i18n/QtTranslations.h"
+#include "i18n/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

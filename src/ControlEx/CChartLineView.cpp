@@ -1,6 +1,0 @@
-#include "ControlEx/CChartLineView.h"
-
-CChartLineView::CChartLineView(QWidget* parent) : CView(parent)
-{
-    setAutoFillBackground(true);
-}

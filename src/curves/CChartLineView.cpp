@@ -1,0 +1,6 @@
+#include "curves/CChartLineView.h"
+
+CChartLineView::CChartLineView(QWidget* parent) : CView(parent)
+{
+    setAutoFillBackground(true);
+}
