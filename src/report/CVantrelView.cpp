@@ -10,6 +10,7 @@
 #include "docview/CommandIds.h"
 #include "docview/MessageSeam.h"
 #include "util/Log.h"
+#include "util/NumberText.h"
 #include "util/ProfileFile.h"
 #include "i18n/LangKeys.h"
 
@@ -274,20 +275,7 @@ bool CVantrelView::isDateTimeText(const QString& text)
 
 bool CVantrelView::isNumberText(const QString& text)
 {
-    QStringView body(text);
-    if (body.startsWith(u'-'))
-        body = body.mid(1);
-    // A lone "-" is no number.
-    if (body.isEmpty() || body.front() == u'.' || body.back() == u'.')
-        return false;
-    int points = 0;
-    for (QChar c : body) {
-        if (c == u'.')
-            ++points;
-        else if (c < u'0' || c > u'9')
-            return false;
-    }
-    return points <= 1;
+    return ::isNumberText(text);
 }
 
 void CVantrelView::showInfo(int key)

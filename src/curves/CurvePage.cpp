@@ -1,0 +1,54 @@
+#include "curves/CurvePage.h"
+
+#include "document/CVantrelDoc.h"
+#include "util/NumberText.h"
+
+int curveTimeColumn(const CVantrelDoc& doc)
+{
+    const CDataOperator& store = doc.store;
+    // The page leaves a ullTime column out, so a time column behind it moves
+    // one place to the left.
+    int column = store.collectTimeIndex;
+    if (column > 0 && store.ullTimeIndex >= 0 && store.ullTimeIndex < column)
+        --column;
+    return column > 0 ? column : 1;
+}
+
+std::vector<int> curveValueColumns(const CVantrelDoc& doc)
+{
+    const int time = curveTimeColumn(doc);
+    std::vector<int> columns;
+    for (int c = 1; c < int(doc.page.columns.size()); ++c)
+        if (c != time)
+            columns.push_back(c);
+    return columns;
+}
+
+CurvePage readCurvePage(const CVantrelDoc& doc, int sampleInterval)
+{
+    CurvePage result;
+    result.step = sampleInterval > 0 ? sampleInterval : 1;
+    const RecordPage& page = doc.page;
+    const int time = curveTimeColumn(doc);
+    for (int c : curveValueColumns(doc))
+        result.columns.push_back({c, page.columns[c], {}});
+    const size_t rows = page.rows.size();
+    result.times.reserve(qsizetype(rows));
+    for (CurvePage::Column& column : result.columns)
+        column.values.reserve((rows + size_t(result.step) - 1) / size_t(result.step));
+
+    size_t position = 0;
+    for (const auto& [key, cells] : page.rows) {
+        // Cells are the columns after the key; a short row (a file edited
+        // by hand) gives empty cells, which draw as 0.
+        result.times.append(time - 1 < cells.size() ? cells[time - 1] : QString());
+        if (position % size_t(result.step) == 0) {
+            for (CurvePage::Column& column : result.columns) {
+                const int cell = column.pageColumn - 1;
+                column.values.push_back(cell < cells.size() ? leadingNumber(cells[cell]) : 0.0);
+            }
+        }
+        ++position;
+    }
+    return result;
+}
