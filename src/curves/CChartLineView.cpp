@@ -98,6 +98,8 @@ CChartLineView::CChartLineView(QWidget* parent) : CView(parent)
     legendColumn->setRowStretchFactor(1, 1);
     plot->plotLayout()->setColumnStretchFactor(1, 0.001);
     plot->legend->setVisible(true);
+    // Its limits count its margins, so half the view is half the view.
+    plot->legend->setSizeConstraintRect(QCPLayoutElement::scrOuterRect);
     plot->setAutoAddPlottableToLegend(false);
 
     timeTicker.reset(new CTimeLabelTicker);
