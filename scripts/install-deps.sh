@@ -10,9 +10,12 @@ PACKAGES=(
     libqcustomplot-dev libqcustomplot2.1-qt6
     libqt6svg6 adwaita-icon-theme
     libsqlite3-dev sqlite3
-    liblog4cplus-dev libpugixml-dev libcsv-dev
+    liblog4cplus-dev libpugixml-dev libcsv-dev libxlsxwriter-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-noto-cjk
+    # The Debian package and its test: icon rendering, dependency lookup,
+    # the desktop-entry and metainfo checks, reading a workbook back.
+    dpkg-dev file librsvg2-bin desktop-file-utils appstream unzip
 )
 
 missing=()
