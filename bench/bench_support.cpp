@@ -21,14 +21,17 @@ QString benchDir()
     return dir;
 }
 
-QString benchSampleFile(int rows, bool gaps)
+QString benchSampleFile(int rows, bool gaps, int valueColumns)
 {
-    const QString path = QStringLiteral("%1/samples_%2%3.db").arg(benchDir()).arg(rows).arg(gaps ? "_gaps" : "");
+    const QString columns = valueColumns == 4 ? QString() : QStringLiteral("_v%1").arg(valueColumns);
+    const QString path =
+        QStringLiteral("%1/samples_%2%3%4.db").arg(benchDir()).arg(rows).arg(gaps ? "_gaps" : "", columns);
     if (QFile::exists(path))
         return path;
     std::fprintf(stderr, "generating %s ...\n", path.toLocal8Bit().constData());
     SampleOptions o;
     o.rows = rows;
+    o.valueColumns = valueColumns;
     const QString tmp = path + ".part";
     if (writeSampleFile(tmp, o) != 0)
         std::abort();

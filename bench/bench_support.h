@@ -9,7 +9,8 @@
 QString benchDir();
 // Path of a generated sample file with `rows` records; generated on first
 // use. `gaps` deletes every seventh record, so rowids are not contiguous.
-QString benchSampleFile(int rows, bool gaps = false);
+// `valueColumns` REAL columns follow the time.
+QString benchSampleFile(int rows, bool gaps = false, int valueColumns = 4);
 // Median wall time in seconds of `runs` runs of the shell command.
 double medianShellSeconds(const QString& command, int runs = 5);
 double medianSeconds(const std::function<void()>& work, int runs = 5);

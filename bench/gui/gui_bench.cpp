@@ -2,11 +2,13 @@
 // generated file of 5M records: the backup copy, the store's open, page 1
 // and the first offscreen paint of the grid; a page change to page 2 and
 // to the last page with their paints; and the first and last screen of a
-// 100000-row page. Prints median wall times; a separate program because
-// the window needs a QApplication, which Google Benchmark's main has not.
+// 100000-row page; then the history curves (curve_bench.cpp). Prints
+// median wall times; a separate program because the window needs a
+// QApplication, which Google Benchmark's main has not.
 //
-//   QT_QPA_PLATFORM=offscreen build/vantrel_gui_bench [records]
+//   QT_QPA_PLATFORM=offscreen build/vantrel_gui_bench [records | curves]
 #include "../bench_support.h"
+#include "curve_bench.h"
 
 #include "report/CReportGridModel.h"
 #include "document/CVantrelDoc.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -59,8 +62,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
     QApplication application(argc, argv);
-    const int records = argc > 1 ? std::atoi(argv[1]) : 5000000;
-    const QString file = benchSampleFile(records);
+    const bool curvesOnly = argc > 1 && std::strcmp(argv[1], "curves") == 0;
+    const int records = argc > 1 && !curvesOnly ? std::atoi(argv[1]) : 5000000;
 
     // A working folder of its own, with the language files of the build.
     QTemporaryDir work;
@@ -82,7 +85,15 @@ int main(int argc, char** argv)
         return 1;
     }
     auto* frame = static_cast<CMainFrame*>(app.mainFrame());
+    if (curvesOnly) {
+        frame->resize(1300, 860);
+        const int result = runCurveBench(app, *frame);
+        delete app.mainFrame();
+        app.ExitInstance();
+        return result;
+    }
     frame->resize(1100, 640);
+    const QString file = benchSampleFile(records);
 
     const auto openDocument = [&] {
         auto* doc = qobject_cast<CVantrelDoc*>(app.OpenDocumentFile(file));
@@ -162,7 +173,9 @@ int main(int argc, char** argv)
                 ms(bigPage), ms(storeRead));
     closeDocument(doc);
 
+    frame->resize(1300, 860);
+    const int result = runCurveBench(app, *frame);
     delete app.mainFrame();
     app.ExitInstance();
-    return 0;
+    return result;
 }

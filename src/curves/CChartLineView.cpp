@@ -1,5 +1,6 @@
 #include "curves/CChartLineView.h"
 
+#include "curves/CCurveGraph.h"
 #include "curves/CCurveTracker.h"
 #include "curves/CLineSample.h"
 #include "curves/CTimeLabelTicker.h"
@@ -204,7 +205,7 @@ void CChartLineView::OnUpdateChart(Zoom zoom)
     const int points = data.pointCount();
     for (size_t i = 0; i < data.columns.size(); ++i) {
         const CurvePage::Column& column = data.columns[i];
-        QCPGraph* graph = plot->addGraph();
+        auto* graph = new CCurveGraph(plot->xAxis, plot->yAxis);
         graph->setName(column.name);
         // The theme's colours are given once per document; from then on a
         // curve keeps its colour across pages and settings.

@@ -257,7 +257,7 @@ void CCurveSetDlg::OnOK()
     if (!isNumber)
         interval = 0;
     const int selected = rangeCombo->currentIndex();
-    ProfileFile settings(QString::fromUtf16(SettingsFile));
+    ProfileFile settings(settingsFilePath());
     if (selected == 1) {
         const QString upper = upperEdit->text();
         if (upper.isEmpty() || !isNumberText(upper))

@@ -1,5 +1,6 @@
 #include "curves/CTimeLabelTicker.h"
 
+#include <algorithm>
 #include <cmath>
 
 QString CTimeLabelTicker::labelFor(const QString& time)
@@ -12,10 +13,17 @@ QString CTimeLabelTicker::labelFor(const QString& time)
 
 double CTimeLabelTicker::getTickStep(const QCPRange& range)
 {
-    // A readable step of whole rows: between two rows there is no record
-    // whose time a label could show.
-    const double step = QCPAxisTicker::getTickStep(range);
-    return std::max(1.0, std::round(step));
+    // Whole rows, and steps that are round times for the usual one record
+    // a second (a minute, five, an hour), which read as plain counts on
+    // any other sampling: between two rows there is no record whose time a
+    // label could show.
+    static constexpr double steps[] = {1,   2,    5,    10,   15,   30,    60,    120,   300,
+                                       600, 900,  1800, 3600, 7200, 10800, 21600, 43200, 86400};
+    const double wanted = range.size() / std::max(1, tickCount());
+    for (double step : steps)
+        if (step >= wanted)
+            return step;
+    return std::ceil(wanted / 86400) * 86400;
 }
 
 int CTimeLabelTicker::getSubTickCount(double tickStep)
