@@ -76,8 +76,11 @@ TEST(Screenshots, HistoryCurvesAndTheirDialogsInBothLanguages)
             frame->updateCommandUI();
             QTest::qWait(100);
 
-            // Value3 hidden, Value2 emphasised.
+            // Value3 hidden, Value2 emphasised, Value4 to Value7 in the four
+            // broken line types.
             std::next(doc->curveList.begin(), 4)->shown = 0;
+            for (int type = 1; type <= 4; ++type)
+                doc->curveStyles[QStringLiteral("Value%1").arg(type + 3)].lineType = type;
             doc->curveSettingsChanged = true;
             doc->UpdateAllViews(nullptr, 0, nullptr);
             view->emphasise(1);
