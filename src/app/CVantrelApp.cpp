@@ -18,7 +18,7 @@
 #include "util/DataFiles.h"
 #include "util/Log.h"
 #include "util/PathUtil.h"
-#include "util/ProfileFile.h"
+#include "util/Settings.h"
 #include "i18n/LangKeys.h"
 #include "i18n/QtTranslations.h"
 
@@ -39,12 +39,7 @@
 namespace {
 
 constexpr char unit[] = "app/Vantrel";
-const QString settingsFile = QString::fromUtf16(SettingsFile);
-const QString appSection = QStringLiteral("VantrelTool");
-const QString languageKey = QStringLiteral("LANGUAGEID");
-const QString rowsSection = QStringLiteral("MaxRowSinglePage");
-const QString rowsKey = QStringLiteral("MAXROW");
-constexpr int rowsLimit = 100000;
+const QString registryName = QStringLiteral("VantrelTool");
 
 QString module(const char16_t* name)
 {
@@ -76,23 +71,9 @@ CVantrelApp* theApp()
     return qobject_cast<CVantrelApp*>(CWinApp::instance());
 }
 
-QString langText(const QString& moduleName, int key)
-{
-    CVantrelApp* app = theApp();
-    return app ? app->getLangText(moduleName, key) : QString();
-}
-
-QString langText(const char16_t* moduleName, int key)
-{
-    return langText(QString::fromUtf16(moduleName), key);
-}
-
 CVantrelApp::CVantrelApp()
 {
-    // A size outside the dialog's own limits (0, negative, text) would make
-    // every later open fail without a word; the default serves instead.
-    const int rows = ProfileFile(settingsFile).getInt(rowsSection, rowsKey, 1000);
-    maxRowsPerPage = rows >= 1 && rows <= rowsLimit ? rows : 1000;
+    maxRowsPerPage = settings::rowsPerPage();
 
     onCommand(cmd::AppAbout, [this] { OnAppAbout(); });
     onCommand(cmd::LanguageChinese, [this] { OnLanguageSwitch(0); });
@@ -108,6 +89,13 @@ CVantrelApp::~CVantrelApp()
 {
     CloseAllDocuments();
     delete mainFrame();
+    if (langTexts() == multiLang.get())
+        setLangTexts(nullptr);
+}
+
+DocumentSettings CVantrelApp::documentSettings() const
+{
+    return DocumentSettings{maxRowsPerPage, tempFolderPath};
 }
 
 bool CVantrelApp::InitInstance()
@@ -132,12 +120,12 @@ bool CVantrelApp::InitInstance()
         vlog::configure(logConfig.toStdString());
 
     multiLang = std::make_unique<CMultiLang>();
+    setLangTexts(multiLang.get());
 
-    ProfileFile settings(settingsFile);
-    languageIndex = settings.getInt(appSection, languageKey, -1);
+    languageIndex = settings::languageIndex();
     if (languageIndex < 0) {
         languageIndex = 0;
-        settings.writeString(appSection, languageKey, QStringLiteral("0"));
+        settings::writeLanguageIndex(0);
     }
     if (languageIndex == 1)
         messageLanguageId = 1033;
@@ -160,17 +148,17 @@ bool CVantrelApp::InitInstance()
     }
     installQtTranslations(*QCoreApplication::instance(), languageIndex);
 
-    SetRegistryKey(appSection);
+    SetRegistryKey(registryName);
     LoadStdProfileSettings(4);
 
     pDocLogTemplate = new CDocTemplate(
         129,
         QStringLiteral("Vantrel\nVantrel\nVantrel\nDB data File (*.db)\n.db\nVantrel.Document\nVantrel.Document"),
-        [] { return new CVantrelDoc; }, [] { return new CChildFrame; },
+        [this] { return new CVantrelDoc(documentSettings()); }, [] { return new CChildFrame; },
         [] { return new CVantrelView; });
     AddDocTemplate(pDocLogTemplate);
     pDocLineTemplate = new CDocTemplate(
-        128, QStringLiteral("Vantrel"), [] { return new CVantrelDoc; },
+        128, QStringLiteral("Vantrel"), [this] { return new CVantrelDoc(documentSettings()); },
         [] { return new CChildFrame; }, [] { return new CChartLineView; });
     AddDocTemplate(pDocLineTemplate);
     buildDocumentMenu();
@@ -345,7 +333,7 @@ bool CVantrelApp::setTempFolderPath(const QString& baseName, bool running)
             candidate = QStringLiteral("%1-%2").arg(baseName).arg(n);
             ++n;
             if (n == 100) {
-                uilib::showMessage(mainFrame(), getLangText(module(langkeys::InfoDlg), 17));
+                uilib::showMessage(mainFrame(), langText(langkeys::InfoDlg, langkeys::InfoDlgKey::NoTempFolder));
                 return false;
             }
             if (!pathExists(candidate))
@@ -422,8 +410,8 @@ void CVantrelApp::OnLanguageSwitch(int target)
     if (languageIndex == target)
         return;
     languageIndex = target;
-    ProfileFile(settingsFile).writeString(appSection, languageKey, QString::number(target));
-    uilib::showMessage(mainFrame(), getLangText(module(langkeys::InfoDlg), 3));
+    settings::writeLanguageIndex(target);
+    uilib::showMessage(mainFrame(), langText(langkeys::InfoDlg, langkeys::InfoDlgKey::LanguageChanged));
     // Open documents close the normal way first, so a changed one can
     // still ask whether to keep its changes; otherwise they would be kept
     // without a word.
@@ -439,7 +427,7 @@ void CVantrelApp::OnSetMaxRows()
     if (uilib::runModal(dialog) != QDialog::Accepted)
         return;
     maxRowsPerPage = dialog.value;
-    ProfileFile(settingsFile).writeString(rowsSection, rowsKey, QString::number(maxRowsPerPage));
+    settings::writeRowsPerPage(maxRowsPerPage);
 }
 
 void CVantrelApp::OnMergeFiles()
