@@ -36,6 +36,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,6 +82,23 @@ Memory memory()
             m.peak = kilobytes();
     }
     return m;
+}
+
+// Median wall times in seconds of `a` and `b`, run in turn `runs` times
+// each: a machine whose load drifts slows both alike, so their ratio holds
+// where two medians taken one after the other would not.
+std::pair<double, double> medianSecondsInTurn(const std::function<void()>& a, const std::function<void()>& b,
+                                              int runs)
+{
+    std::vector<double> first;
+    std::vector<double> second;
+    for (int i = 0; i < runs; ++i) {
+        first.push_back(medianSeconds(a, 1));
+        second.push_back(medianSeconds(b, 1));
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    return {first[first.size() / 2], second[second.size() / 2]};
 }
 
 // The store's own open of the file at `rowsPerPage`.
@@ -165,64 +185,69 @@ int main(int argc, char** argv)
     // The first and the last screen of the long page.
     QTableView* grid = reportView(doc)->grid();
     std::printf("%d-row page: %d rows in the grid\n", bigPage, reportView(doc)->gridModel()->rowCount());
-    const auto screen = [&](bool bottom) {
-        return medianSeconds([&] {
-            if (bottom)
-                grid->scrollToBottom();
-            else
-                grid->scrollToTop();
+    const auto [top, bottom] = medianSecondsInTurn(
+        [&] {
+            grid->scrollToTop();
             grid->viewport()->grab();
-        }, 21);
-    };
-    const double top = screen(false);
-    const double bottom = screen(true);
+        },
+        [&] {
+            grid->scrollToBottom();
+            grid->viewport()->grab();
+        },
+        21);
     std::printf("repaint of the first screen: %8.3f ms\n", ms(top));
     std::printf("repaint of the last screen:  %8.3f ms  (ratio %.2f)\n", ms(bottom), bottom / top);
 
     // Page change between two long pages, against the store's own read of
     // them, alternating in the same way.
-    const double bigChange = medianSeconds([&] {
-        doc->openPage(doc->currentPage == 1 ? 2 : 1);
-        paint(frame);
-    }, 7);
-    closeDocument(doc);
+    double bigChange = 0;
     double bigRead = 0;
     {
         CDataOperator store;
         openStore(store, file, bigPage);
-        bigRead = medianSeconds([&] { store.readPage(store.pageNumber == 1 ? 2 : 1); }, 7);
+        std::tie(bigChange, bigRead) = medianSecondsInTurn(
+            [&] {
+                doc->openPage(doc->currentPage == 1 ? 2 : 1);
+                paint(frame);
+            },
+            [&] { store.readPage(store.pageNumber == 1 ? 2 : 1); }, 9);
     }
+    closeDocument(doc);
     std::printf("page change between %d-row pages with its paint: %8.1f ms  (the store's read %.1f ms, ratio %.2f)\n",
                 bigPage, ms(bigChange), ms(bigRead), bigChange / bigRead);
 
     // Open to the first paint, against the store's own open.
     app.maxRowsPerPage = 1000;
-    const double open = medianSeconds([&] { closeDocument(openDocument()); }, 5);
-    const double storeOpen = medianSeconds([&] {
-        CDataOperator store;
-        openStore(store, file, 1000);
-    }, 5);
+    const auto [open, storeOpen] = medianSecondsInTurn([&] { closeDocument(openDocument()); },
+                                                       [&] {
+                                                           CDataOperator store;
+                                                           openStore(store, file, 1000);
+                                                       },
+                                                       9);
     std::printf("open document to its first paint: %8.1f ms  (the store's open %.1f ms, ratio %.2f)\n", ms(open),
                 ms(storeOpen), open / storeOpen);
 
     // Page changes, each from page 1, with the paint that follows.
     doc = openDocument();
     const auto pageChange = [&](int page) {
-        std::vector<double> times;
-        for (int run = 0; run < 7; ++run) {
-            doc->openPage(1);
-            paint(frame);
-            QElapsedTimer timer;
-            timer.start();
-            doc->openPage(page);
-            paint(frame);
-            times.push_back(double(timer.nsecsElapsed()) / 1e9);
-        }
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
+        doc->openPage(1);
+        paint(frame);
+        QElapsedTimer timer;
+        timer.start();
+        doc->openPage(page);
+        paint(frame);
+        return double(timer.nsecsElapsed()) / 1e9;
     };
-    const double second = pageChange(2);
-    const double last = pageChange(doc->pageCount);
+    std::vector<double> seconds;
+    std::vector<double> lasts;
+    for (int run = 0; run < 9; ++run) {
+        seconds.push_back(pageChange(2));
+        lasts.push_back(pageChange(doc->pageCount));
+    }
+    std::sort(seconds.begin(), seconds.end());
+    std::sort(lasts.begin(), lasts.end());
+    const double second = seconds[seconds.size() / 2];
+    const double last = lasts[lasts.size() / 2];
     std::printf("page change to page 2 with its paint:            %8.2f ms\n", ms(second));
     std::printf("page change to the last page (%d) with its paint: %8.2f ms  (ratio %.2f)\n", doc->pageCount,
                 ms(last), last / second);

@@ -146,9 +146,10 @@ int CVantrelView::refreshFromDocument()
         columnsBuilt = false;
         return 0;
     }
-    // Columns are built once per file; a view opened later (the report
-    // shown again after its window was closed) builds its own.
-    const bool newColumns = doc->rebuildColumns == 1 || !columnsBuilt || model->columns() != doc->page().columns;
+    // Columns are built once per view (a view shows one file all its life);
+    // a view opened later (the report shown again after its window was
+    // closed) builds its own.
+    const bool newColumns = !columnsBuilt || model->columns() != doc->page().columns;
     gridDataFilling(newColumns ? 1 : 0);
     return 0;
 }
