@@ -19,6 +19,7 @@
 #include "util/Log.h"
 #include "util/PathUtil.h"
 #include "util/Settings.h"
+#include "util/RunFolders.h"
 #include "i18n/LangKeys.h"
 #include "i18n/QtTranslations.h"
 
@@ -72,7 +73,9 @@ CVantrelApp* theApp()
 }
 
 CVantrelApp::CVantrelApp()
+    : runFolders(RunFolders::choose(QDir::currentPath(), XdgFolders::fromEnvironment()))
 {
+    settings::setFilePath(runFolders.settingsFile);
     maxRowsPerPage = settings::rowsPerPage();
 
     onCommand(cmd::AppAbout, [this] { OnAppAbout(); });
@@ -105,7 +108,7 @@ bool CVantrelApp::InitInstance()
     info.pszAppName = u"Corvane";
     info.pszAppVersion = u"V1.0.0";
     info.dwFlags = 0xBFFF;
-    info.pszErrorReportSaveDir = u"./dump_report";
+    info.pszErrorReportSaveDir = reinterpret_cast<const char16_t*>(runFolders.crashReportFolder.utf16());
     info.pszLangFilePath = u"./lang_files/crashrpt_lang_CN.ini";
     if (crInstall(&info) != 0) {
         char16_t message[256];
@@ -117,7 +120,7 @@ bool CVantrelApp::InitInstance()
 
     const QString logConfig = findDataFile(QStringLiteral("log4cplus.cfg"));
     if (!logConfig.isEmpty())
-        vlog::configure(logConfig.toStdString());
+        vlog::configure(logConfig.toStdString(), runFolders.logFolder);
 
     multiLang = std::make_unique<CMultiLang>();
     setLangTexts(multiLang.get());
@@ -307,7 +310,9 @@ QString CVantrelApp::tempFolderBaseName() const
 {
     const QString folder =
         executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : executableFolder;
-    if (takesNewFolder(folder))
+    // An installed program (bin/ beside share/vantrel) keeps nothing in bin/,
+    // even when root runs it and could write there.
+    if (!isInstalledProgramFolder(folder) && takesNewFolder(folder))
         return QDir(folder).filePath(QStringLiteral("tempFile"));
     // An install under /usr: the user's cache folder holds it instead.
     const QString cache = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))

@@ -3,6 +3,7 @@
 #include "document/CVantrelDoc.h"
 #include "i18n/CMultiLang.h"
 #include "i18n/LangText.h"
+#include "util/RunFolders.h"
 
 #include <QString>
 
@@ -73,6 +74,9 @@ public:
     void OnFilePrintSetup();
     QPrinter& printer();
 
+    // Where this run keeps settings, log and crash reports, decided from
+    // the working directory at construction.
+    RunFolders runFolders;
     int messageLanguageId = 4;
     int maxRowsPerPage = 1000;
     QString tempFolderPath;

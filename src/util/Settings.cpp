@@ -10,6 +10,12 @@ const QString languageKey = QStringLiteral("LANGUAGEID");
 const QString rowsSection = QStringLiteral("MaxRowSinglePage");
 const QString rowsKey = QStringLiteral("MAXROW");
 
+QString& installedPath()
+{
+    static QString path = QStringLiteral("./RoruDize.ini");
+    return path;
+}
+
 ProfileFile file()
 {
     return ProfileFile(filePath());
@@ -19,7 +25,12 @@ ProfileFile file()
 
 QString filePath()
 {
-    return QString::fromUtf16(FileName);
+    return installedPath();
+}
+
+void setFilePath(const QString& path)
+{
+    installedPath() = path;
 }
 
 int languageIndex()

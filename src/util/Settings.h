@@ -1,14 +1,16 @@
 #pragma once
 #include <QString>
 
-// The settings file `./RoruDize.ini` in the working directory and what the
-// program keeps in it. Every read goes to the file afresh: several
-// processes share it without locking, and a value another process wrote
-// counts from the next read on.
+// The settings file RoruDize.ini and what the program keeps in it. Every
+// read goes to the file afresh: several processes share it without locking,
+// and a value another process wrote counts from the next read on.
 namespace settings {
 
-inline constexpr char16_t FileName[] = u"./RoruDize.ini";
+// The file of this run: ./RoruDize.ini until the application says where its
+// run keeps it (RunFolders: the working directory or the user's config
+// folder).
 QString filePath();
+void setFilePath(const QString& path);
 
 // [VantrelTool] LANGUAGEID: the language index, -1 when not set.
 int languageIndex();
