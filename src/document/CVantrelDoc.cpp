@@ -192,10 +192,10 @@ void CVantrelDoc::OnCloseDocument()
     // The file is closed before it may be copied over, so no connection
     // of ours still holds it (or a journal) when the backup comes back.
     fileStore.closeDataFile();
-    bool keepBackup = false;
-    if (restore && !restoreUserFile())
-        keepBackup = true; // the only copy of the file as it was: left for the user
-    if (!keepBackup)
+    // After a failed restore the backup is the only copy of the file as it
+    // was; it stays in the temporary folder until the program ends.
+    const bool restoreFailed = restore && !restoreUserFile();
+    if (!restoreFailed)
         removeBackup();
     curveList.clear();
     CDocument::OnCloseDocument();
