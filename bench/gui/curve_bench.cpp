@@ -12,6 +12,7 @@
 #include "curves/CChartLineView.h"
 #include "curves/CCurveTracker.h"
 #include "document/CVantrelDoc.h"
+#include "store/CDataOperator.h"
 #include "app/CMainFrame.h"
 #include "app/CVantrelApp.h"
 #include "docview/CMDIChildWnd.h"
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -33,28 +35,6 @@ namespace {
 double ms(double seconds)
 {
     return seconds * 1000.0;
-}
-
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long statusKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').front().toLong();
-    return -1;
-}
-
-// Sets the peak to the current size, so the next peak read belongs to
-// what runs in between.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 double median(std::vector<double> samples)
@@ -67,7 +47,9 @@ struct CurvePage {
     int rows = 0;
     CVantrelDoc* doc = nullptr;
     CChartLineView* view = nullptr;
-    long peakKb = 0;
+    // The same file opened by a store of its own, for the store's read.
+    std::unique_ptr<CDataOperator> store;
+    double peakMb = 0;
     std::vector<double> storeRead, build, replot, pan, track;
 };
 
@@ -97,8 +79,8 @@ bool openPage(CVantrelApp& app, CMainFrame& frame, const QString& file, CurvePag
     if (!page.doc)
         return false;
     QCoreApplication::processEvents();
-    resetPeak();
-    const long before = statusKb("VmRSS");
+    resetPeakMemory();
+    const double before = memory().resident;
     frame.routeCommand(cmd::DrawCurves);
     for (CView* view : page.doc->views())
         if (auto* curves = qobject_cast<CChartLineView*>(view))
@@ -107,7 +89,9 @@ bool openPage(CVantrelApp& app, CMainFrame& frame, const QString& file, CurvePag
         return false;
     QCoreApplication::processEvents();
     page.view->chart()->replot(QCustomPlot::rpImmediateRefresh);
-    page.peakKb = statusKb("VmHWM") - before;
+    page.peakMb = memory().peak - before;
+    page.store = std::make_unique<CDataOperator>();
+    openStore(*page.store, file, page.rows);
     return true;
 }
 
@@ -118,7 +102,7 @@ void measureRound(CurvePage& page)
     CChartLineView* view = page.view;
     QCustomPlot* plot = view->chart();
 
-    time(page.storeRead, 1, [&] { page.doc->store.readPage(1); });
+    time(page.storeRead, 1, [&] { page.store->readPage(1); });
     time(page.build, 3, [&] {
         view->OnUpdateChart(CChartLineView::Zoom::WholePage);
         plot->repaint();
@@ -198,7 +182,7 @@ int runCurveBench(CVantrelApp& app, CMainFrame& frame)
     std::printf("tracking-line move / full replot (100000 rows):     %.2f  (target <= 0.2)\n",
                 median(large.track) / median(large.replot));
     std::printf("peak memory added by the curve view (100000 rows):  %.1f MB  (1000 rows: %.1f MB)\n",
-                double(large.peakKb) / 1024.0, double(small.peakKb) / 1024.0);
+                large.peakMb, small.peakMb);
     for (CurvePage* page : {&small, &large})
         page->doc->OnCloseDocument();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -75,7 +75,7 @@ int runExportCommand(const QStringList& arguments)
 
     CDataOperator store;
     store.setRowsPerPage(rowsPerPage);
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     const int opened = store.openDataFile(file, kind);
     if (opened < 0)
         return cli::fail(file, openFailure(opened, store));
@@ -97,12 +97,12 @@ int runExportCommand(const QStringList& arguments)
             __gnu_cxx::stdio_filebuf<char> buffer(STDOUT_FILENO, std::ios::out, 1 << 16);
             std::ostream stream(&buffer);
             result = onePage ? CsvExport::exportPage(stream, view)
-                             : CsvExport::exportAll(stream, store, 1, view, progressTo(bar));
+                             : CsvExport::exportAll(stream, store, view, progressTo(bar));
             if (result.ok && !stream.flush())
                 result = CsvResult::failure(QStringLiteral("ExportDlg"), 3, QStringLiteral("writing failed"));
         } else {
             result = onePage ? CsvExport::exportPage(out, view)
-                             : CsvExport::exportAll(out, store, 1, view, progressTo(bar));
+                             : CsvExport::exportAll(out, store, view, progressTo(bar));
         }
     }
     if (result.ok)

@@ -7,12 +7,12 @@
 #include "curves/CurveColours.h"
 #include "curves/CurvePage.h"
 #include "document/CVantrelDoc.h"
-#include "app/CVantrelApp.h"
 #include "docview/FileDialogSeam.h"
 #include "docview/MessageSeam.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
 #include "i18n/LangKeys.h"
+#include "i18n/LangText.h"
 
 #include <qcustomplot.h>
 
@@ -164,20 +164,33 @@ void CChartLineView::OnInitialUpdate()
     OnUpdateChart(Zoom::WholePage);
 }
 
-void CChartLineView::OnUpdate(CView*, long, QObject*)
+void CChartLineView::OnUpdate(CView*, long hint, QObject*)
 {
     CVantrelDoc* doc = getDocument();
     if (!doc)
         return;
-    if (doc->currentPage != shownPageNumber) {
-        OnUpdateChart(Zoom::WholePage);
+    switch (UpdateHint(hint)) {
+    case UpdateHint::AlarmTextLanguageChanged:
+        // Curves are drawn for sample files, which hold no alarm texts.
+        return;
+    case UpdateHint::Everything:
+    case UpdateHint::PageLoaded:
+        // Another page shows whole; the page shown read again (an add
+        // that stayed on it) keeps the user's zoom.
+        OnUpdateChart(doc->currentPage != shownPageNumber ? Zoom::WholePage : Zoom::Keep);
+        return;
+    case UpdateHint::CurveSettingsChanged:
+        doc->curveSettingsChanged = false;
+        OnUpdateChart(Zoom::Keep);
+        return;
+    case UpdateHint::RecordsAdded:
+    case UpdateHint::RecordsDeleted:
+    case UpdateHint::CellChanged:
+        // The curves are drawn again from what the page now holds, in the
+        // time range the user is looking at.
+        OnUpdateChart(Zoom::Keep);
         return;
     }
-    // Settings, and records added, deleted or edited on the page shown:
-    // the curves are drawn again from what the page now holds, in the
-    // time range the user is looking at.
-    doc->curveSettingsChanged = false;
-    OnUpdateChart(Zoom::Keep);
 }
 
 void CChartLineView::OnUpdateChart(Zoom zoom)
@@ -186,11 +199,11 @@ void CChartLineView::OnUpdateChart(Zoom zoom)
     if (!doc)
         return;
     if (doc->currentPage < 1 || doc->rowsPerPage < 1 || doc->displayColumnCount < 1
-        || doc->page.rows.empty()) {
+        || doc->page().records.empty()) {
         VLOG_ERROR(unit, "Get current page or max load rows failed.");
         return;
     }
-    const WaitCursor wait(zoom == Zoom::WholePage && doc->page.rows.size() > 10000);
+    const WaitCursor wait(zoom == Zoom::WholePage && doc->page().records.size() > 10000);
     const CurvePage data = readCurvePage(*doc, doc->sampleInterval);
     if (data.columns.empty() || doc->curveList.empty() || doc->curveStyles.empty()) {
         VLOG_ERROR(unit, "Get data from operator failed.");

@@ -4,12 +4,12 @@
 #include "curves/CLineTypeDlg.h"
 #include "curves/CurveColours.h"
 #include "curves/CurvePage.h"
-#include "app/CVantrelApp.h"
 #include "docview/DialogSeam.h"
 #include "docview/MessageSeam.h"
 #include "util/NumberText.h"
-#include "util/ProfileFile.h"
+#include "util/Settings.h"
 #include "i18n/LangKeys.h"
+#include "i18n/LangText.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -34,11 +34,6 @@ QString text(int key)
 {
     return langText(langkeys::CurveSetDlg, key);
 }
-
-// The range keys of the settings file; one LineSet section serves every
-// file, while which curves show and how they look belong to the open
-// document alone.
-const QString lineSet = QStringLiteral("LineSet");
 
 } // namespace
 
@@ -257,36 +252,28 @@ void CCurveSetDlg::OnOK()
     if (!isNumber)
         interval = 0;
     const int selected = rangeCombo->currentIndex();
-    ProfileFile settings(settingsFilePath());
+    settings::CurveRange range;
+    range.type = selected != 0 ? 1 : 0;
     if (selected == 1) {
-        const QString upper = upperEdit->text();
-        if (upper.isEmpty() || !isNumberText(upper))
+        range.max = upperEdit->text();
+        if (range.max.isEmpty() || !isNumberText(range.max))
             return refuse(CurveSetInfo::UpperLimitInvalid, upperEdit);
-        const QString lower = lowerEdit->text();
-        if (lower.isEmpty() || !isNumberText(lower))
+        range.min = lowerEdit->text();
+        if (range.min.isEmpty() || !isNumberText(range.min))
             return refuse(CurveSetInfo::LowerLimitInvalid, lowerEdit);
-        if (lower.toDouble() >= upper.toDouble())
+        if (range.min.toDouble() >= range.max.toDouble())
             return refuse(CurveSetInfo::LimitsOutOfOrder, lowerEdit);
-        const QString unit = unitEdit->text();
-        if (unit.isEmpty() || unit.contains(u'-') || !isNumberText(unit))
+        range.unit = unitEdit->text();
+        if (range.unit.isEmpty() || range.unit.contains(u'-') || !isNumberText(range.unit))
             return refuse(CurveSetInfo::UnitInvalid, unitEdit);
-        settings.writeString(lineSet, QStringLiteral("RANGEMIN"), lower);
-        settings.writeString(lineSet, QStringLiteral("RANGEMAX"), upper);
-        settings.writeString(lineSet, QStringLiteral("RANGEUNIT"), unit);
-        document.rangeMin = lower;
-        document.rangeMax = upper;
-        document.rangeUnit = unit;
-    } else {
-        document.rangeMin.clear();
-        document.rangeMax.clear();
-        document.rangeUnit.clear();
-        for (const char* key : {"RANGEMIN", "RANGEMAX", "RANGEUNIT"})
-            settings.writeString(lineSet, QString::fromLatin1(key), QString());
     }
+    // An automatic range empties the limits, here and in the file.
+    settings::writeCurveRange(range);
+    document.rangeMin = range.min;
+    document.rangeMax = range.max;
+    document.rangeUnit = range.unit;
     rangeType = selected;
     document.rangeType = selected;
-    settings.writeString(lineSet, QStringLiteral("RANGETYPE"),
-                         selected != 0 ? QStringLiteral("1") : QStringLiteral("0"));
     lastSampleInterval = interval;
     accept();
 }
@@ -304,5 +291,5 @@ void CCurveSetDlg::OnCurveSettings(CVantrelDoc& doc, QWidget* owner)
     doc.curveStyles = dialog.curveStyles;
     doc.curveSettingsChanged = true;
     doc.sampleInterval = lastSampleInterval;
-    doc.UpdateAllViews(nullptr, 0, nullptr);
+    doc.notifyViews(UpdateHint::CurveSettingsChanged);
 }

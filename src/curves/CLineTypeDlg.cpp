@@ -1,8 +1,8 @@
 #include "curves/CLineTypeDlg.h"
 
 #include "curves/CLineSample.h"
-#include "app/CVantrelApp.h"
 #include "i18n/LangKeys.h"
+#include "i18n/LangText.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -5,20 +5,17 @@
 
 int curveTimeColumn(const CVantrelDoc& doc)
 {
-    const CDataOperator& store = doc.store;
-    // The page leaves a ullTime column out, so a time column behind it moves
-    // one place to the left.
-    int column = store.collectTimeIndex;
-    if (column > 0 && store.ullTimeIndex >= 0 && store.ullTimeIndex < column)
-        --column;
-    return column > 0 ? column : 1;
+    for (int c = 1; c < int(doc.page().columns.size()); ++c)
+        if (doc.store().isShownTimeColumn(c))
+            return c;
+    return 1;
 }
 
 std::vector<int> curveValueColumns(const CVantrelDoc& doc)
 {
     const int time = curveTimeColumn(doc);
     std::vector<int> columns;
-    for (int c = 1; c < int(doc.page.columns.size()); ++c)
+    for (int c = 1; c < int(doc.page().columns.size()); ++c)
         if (c != time)
             columns.push_back(c);
     return columns;
@@ -28,27 +25,26 @@ CurvePage readCurvePage(const CVantrelDoc& doc, int sampleInterval)
 {
     CurvePage result;
     result.step = sampleInterval > 0 ? sampleInterval : 1;
-    const RecordPage& page = doc.page;
+    const RecordPage& page = doc.page();
     const int time = curveTimeColumn(doc);
     for (int c : curveValueColumns(doc))
         result.columns.push_back({c, page.columns[c], {}});
-    const size_t rows = page.rows.size();
+    const size_t rows = page.records.size();
     result.times.reserve(qsizetype(rows));
     for (CurvePage::Column& column : result.columns)
         column.values.reserve((rows + size_t(result.step) - 1) / size_t(result.step));
 
-    size_t position = 0;
-    for (const auto& [key, cells] : page.rows) {
+    for (size_t position = 0; position < rows; ++position) {
         // Cells are the columns after the key; a short row (a file edited
         // by hand) gives empty cells, which draw as 0.
+        const QStringList& cells = page.records[position].cells;
         result.times.append(time - 1 < cells.size() ? cells[time - 1] : QString());
-        if (position % size_t(result.step) == 0) {
-            for (CurvePage::Column& column : result.columns) {
-                const int cell = column.pageColumn - 1;
-                column.values.push_back(cell < cells.size() ? leadingNumber(cells[cell]) : 0.0);
-            }
+        if (position % size_t(result.step) != 0)
+            continue;
+        for (CurvePage::Column& column : result.columns) {
+            const int cell = column.pageColumn - 1;
+            column.values.push_back(cell < cells.size() ? leadingNumber(cells[cell]) : 0.0);
         }
-        ++position;
     }
     return result;
 }

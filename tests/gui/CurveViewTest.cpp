@@ -164,10 +164,8 @@ TEST_F(CurveViewTest, SamplingKeepsEveryNthRowFromTheFirst)
             EXPECT_EQ(keysOf(graph), c.keys);
             // Each point is the value of the row at its position.
             std::vector<double> expected;
-            auto row = doc->page.rows.begin();
-            for (int position = 0; row != doc->page.rows.end(); ++row, ++position)
-                if (std::find(c.keys.begin(), c.keys.end(), double(position)) != c.keys.end())
-                    expected.push_back(leadingNumber(row->second[series + 1]));
+            for (double key : c.keys)
+                expected.push_back(leadingNumber(doc->page().records[size_t(key)].cells[series + 1]));
             EXPECT_EQ(valuesOf(graph), expected);
         }
         // The time axis spans the page whatever the sampling.
@@ -402,7 +400,7 @@ TEST_F(CurveViewTest, TrackingLineFollowsTheMouseAndTheStatusBarShowsThePoint)
     EXPECT_EQ(tracker->curve(), 1);
     EXPECT_EQ(frame->statusBar()->currentMessage(),
               QStringLiteral("%1    Value2 : %2")
-                  .arg(timeOfRow(point), shownValue(doc->page.rows.at(point + 1)[2])));
+                  .arg(timeOfRow(point), shownValue(doc->page().records[size_t(point)].cells[2])));
 
     // Out of the plot, the line goes and the idle prompt comes back.
     QEvent leave(QEvent::Leave);
@@ -417,7 +415,7 @@ TEST_F(CurveViewTest, TooltipShowsTheTimeAndEveryShownCurve)
     CChartLineView* view = showCurves(doc);
     std::next(doc->curveList.begin(), 3)->shown = 0; // Value2
     applySettings(doc);
-    const QStringList& cells = doc->page.rows.at(4);
+    const QStringList& cells = doc->page().records[3].cells;
     EXPECT_EQ(view->pointToolTip(3), QStringLiteral("%1\nValue1 : %2\nValue3 : %3\nValue4 : %4")
                                          .arg(timeOfRow(3), shownValue(cells[1]), shownValue(cells[3]),
                                               shownValue(cells[4])));
@@ -504,13 +502,13 @@ TEST_F(CurveViewTest, CurvesFollowEditsAddsAndDeletes)
     ASSERT_TRUE(report->OnGridEndInplaceEdit(4, 2, QStringLiteral("123.5")));
     EXPECT_EQ(plot->graph(0)->data()->at(4)->value, 123.5);
 
-    recordcommands::OnAddRecord(*report);
+    recordcommands::OnAddRecord(*doc, *report->grid());
     ASSERT_EQ(plot->graph(0)->data()->size(), 11);
     EXPECT_EQ(plot->xAxis->range(), QCPRange(0, 10));
 
     report->grid()->selectionModel()->select(report->grid()->model()->index(0, 1),
                                               QItemSelectionModel::ClearAndSelect);
-    recordcommands::OnDeleteRecord(*report);
+    recordcommands::OnDeleteRecord(*doc, *report->grid());
     ASSERT_EQ(plot->graph(0)->data()->size(), 10);
     EXPECT_EQ(plot->graph(0)->data()->at(3)->value, 123.5);
 }
