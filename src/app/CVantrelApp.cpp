@@ -206,7 +206,7 @@ void CVantrelApp::buildDocumentMenu()
         documentMenu->addMenu(menu.get());
         documentMenus.push_back(std::move(menu));
     }
-    for (int id : {cmd::ViewToolbar, cmd::ViewStatusBar, cmd::LanguageChinese, cmd::LanguageEnglish})
+    for (int id : {cmd::ViewToolbar, cmd::ViewStatusBar, cmd::LanguageChinese, cmd::LanguageEnglish, cmd::ShowOverview})
         commandAction(id)->setCheckable(true);
     // Keys of commands nobody serves are not taken from the focused
     // widget; of two entries with one key the first wins.

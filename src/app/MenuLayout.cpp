@@ -10,7 +10,8 @@ const std::vector<TopMenu>& documentMenu()
         {{cmd::FileOpen, cmd::FileClose, cmd::FileSave, 0, cmd::ImportCsv, cmd::ExportPageCsv,
           cmd::ExportAllCsv, 0, cmd::FilePrint, cmd::PrintCurves, cmd::Query, cmd::FilePrintPreview,
           cmd::FilePrintSetup, 0, cmd::FileMruFirst, 0, cmd::AppExit}},
-        {{cmd::ViewToolbar, cmd::ViewStatusBar, cmd::DrawCurves, cmd::CurveSettings, cmd::ShowReport}},
+        {{cmd::ViewToolbar, cmd::ViewStatusBar, cmd::DrawCurves, cmd::CurveSettings, cmd::ShowReport, 0,
+          cmd::ShowOverview, cmd::GoToTime}},
         {{cmd::LanguageChinese, cmd::LanguageEnglish}},
         {{cmd::AppAbout}},
     };
@@ -35,6 +36,7 @@ const std::vector<Accelerator>& accelerators()
         {QKeySequence(Qt::Key_F6), cmd::NextPane},
         {QKeySequence(Qt::SHIFT | Qt::Key_F6), cmd::PrevPane},
         {QKeySequence(Qt::CTRL | Qt::Key_E), cmd::Query},
+        {QKeySequence(Qt::CTRL | Qt::Key_T), cmd::GoToTime},
         {QKeySequence(Qt::CTRL | Qt::Key_X), cmd::EditCut},
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete), cmd::EditCut},
         {QKeySequence(Qt::CTRL | Qt::Key_Insert), cmd::EditCopy},

@@ -20,6 +20,8 @@ const char* kindName(int kind)
     }
 }
 
+} // namespace
+
 // Opens FILE into the store, or explains in one line why it cannot.
 int openOrFail(CDataOperator& store, const QString& path, int rowsPerPage, DataFileKind* kind)
 {
@@ -35,6 +37,8 @@ int openOrFail(CDataOperator& store, const QString& path, int rowsPerPage, DataF
         return cli::fail(path, QStringLiteral("table %1 holds no records").arg(store.tableName));
     return cli::fail(path, QStringLiteral("not a data-record file (no table, or not an SQLite database)"));
 }
+
+namespace {
 
 bool parseRowsPerPage(QStringList& args, int* rows)
 {

@@ -4,6 +4,7 @@
 #include "cli/CsvCommands.h"
 #include "cli/MergeCommand.h"
 #include "cli/StoreCommands.h"
+#include "cli/TrendCommand.h"
 #include "util/Licence.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,10 @@ const char kHelp[] =
     "  query FILE START END [--out DB]        the records of a time range into a new file\n"
     "                                         (START/END as \"YYYY-MM-DD HH:MM:SS\")\n"
     "  merge FILE OUTPUT_FOLDER               the numbered series in FILE's folder into one file\n"
+    "  trend FILE [--buckets N] [--columns A,B]\n"
+    "                                         the whole file in N buckets (default 2000) of\n"
+    "                                         consecutive records as CSV: first key and time,\n"
+    "                                         lowest and highest value per column\n"
     "  sample KIND OUT [--rows N] [--numeric-time] [--ulltime] [--files N]\n"
     "                                         KIND samples|alarms|oplog|series: generated files\n"
     "\n"
@@ -54,6 +59,8 @@ int main(int argc, char** argv)
         return runQueryCommand(args);
     if (command == QLatin1String("sample"))
         return runSampleCommand(args);
+    if (command == QLatin1String("trend"))
+        return runTrendCommand(args);
 
     if (command == QLatin1String("export"))
         return runExportCommand(args);

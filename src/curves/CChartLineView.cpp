@@ -3,10 +3,13 @@
 #include "curves/CCurveGraph.h"
 #include "curves/CCurveTracker.h"
 #include "curves/CLineSample.h"
+#include "curves/COverviewStrip.h"
 #include "curves/CTimeLabelTicker.h"
 #include "curves/CurveColours.h"
 #include "curves/CurvePage.h"
 #include "document/CVantrelDoc.h"
+#include "document/RecordCommands.h"
+#include "docview/CommandIds.h"
 #include "docview/FileDialogSeam.h"
 #include "docview/MessageSeam.h"
 #include "util/Log.h"
@@ -81,6 +84,9 @@ CChartLineView::CChartLineView(QWidget* parent) : CView(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(plot);
+    strip = new COverviewStrip(this);
+    strip->hide();
+    layout->addWidget(strip);
     setFocusProxy(plot);
 
     // Title above the plot; the legend in a column of its own beside it,
@@ -138,6 +144,17 @@ CChartLineView::CChartLineView(QWidget* parent) : CView(parent)
     connect(curveTracker, &CCurveTracker::moved, this, &CChartLineView::showTrackedPoint);
     plot->installEventFilter(this);
 
+    // The strip's plot area stands under the chart's.
+    connect(plot, &QCustomPlot::afterLayout, this, [this] {
+        strip->setMargins(plot->axisRect()->left(), plot->width() - plot->axisRect()->right());
+    });
+    // The range the overview selected is queried from here as from the
+    // report.
+    onCommand(cmd::Query, [this] {
+        if (CVantrelDoc* doc = getDocument())
+            recordcommands::OnQueryData(*doc, window());
+    });
+
     plot->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(plot, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         QMenu* menu = makeContextMenu();
@@ -161,10 +178,20 @@ CVantrelDoc* CChartLineView::getDocument() const
 
 void CChartLineView::OnInitialUpdate()
 {
+    if (CVantrelDoc* doc = getDocument()) {
+        strip->setDocument(doc);
+        followOverview(*doc);
+    }
     OnUpdateChart(Zoom::WholePage);
 }
 
-void CChartLineView::OnUpdate(CView*, long hint, QObject*)
+void CChartLineView::followOverview(const CVantrelDoc& doc)
+{
+    strip->setVisible(doc.fileKind == SampleData && doc.overviewShown());
+    strip->refresh();
+}
+
+void CChartLineView::OnUpdate(CView*, long hint, QObject* hintObject)
 {
     CVantrelDoc* doc = getDocument();
     if (!doc)
@@ -173,24 +200,33 @@ void CChartLineView::OnUpdate(CView*, long hint, QObject*)
     case UpdateHint::AlarmTextLanguageChanged:
         // Curves are drawn for sample files, which hold no alarm texts.
         return;
+    case UpdateHint::OverviewChanged:
+        followOverview(*doc);
+        return;
+    case UpdateHint::ShowRecord:
+        if (const auto* change = dynamic_cast<const CPageChange*>(hintObject))
+            trackRecord(change->first, change->column);
+        return;
     case UpdateHint::Everything:
     case UpdateHint::PageLoaded:
         // Another page shows whole; the page shown read again (an add
         // that stayed on it) keeps the user's zoom.
         OnUpdateChart(doc->currentPage != shownPageNumber ? Zoom::WholePage : Zoom::Keep);
-        return;
+        break;
     case UpdateHint::CurveSettingsChanged:
         doc->curveSettingsChanged = false;
         OnUpdateChart(Zoom::Keep);
-        return;
+        break;
     case UpdateHint::RecordsAdded:
     case UpdateHint::RecordsDeleted:
     case UpdateHint::CellChanged:
         // The curves are drawn again from what the page now holds, in the
         // time range the user is looking at.
         OnUpdateChart(Zoom::Keep);
-        return;
+        break;
     }
+    // The page's span in the overview, and the curves' colours there.
+    strip->refresh();
 }
 
 void CChartLineView::OnUpdateChart(Zoom zoom)
@@ -440,6 +476,25 @@ QString CChartLineView::trackedPointText(int point, int curve) const
     return text;
 }
 
+void CChartLineView::trackRecord(int index, int column)
+{
+    const int points = curveTracker->pointCount();
+    if (index < 0 || points <= 0)
+        return;
+    const int point = std::min(points - 1, (index + curveTracker->step() / 2) / curveTracker->step());
+    const double x = double(point) * curveTracker->step();
+    // A zoomed chart moves to the record and keeps its width.
+    const QCPRange shown = plot->xAxis->range();
+    if (x < shown.lower || x > shown.upper)
+        plot->xAxis->setRange(x - shown.size() / 2, x + shown.size() / 2);
+    int curve = -1;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] == column && plot->graph(int(i))->visible())
+            curve = int(i);
+    plot->replot();
+    curveTracker->trackPoint(point, curve);
+}
+
 void CChartLineView::showTrackedPoint(int point, int curve)
 {
     // Through the status tip, which the main window shows in its status bar
@@ -483,6 +538,15 @@ QMenu* CChartLineView::makeContextMenu()
     menu->addAction(chartText(langkeys::LineChartKey::SavePng), this, [this] { OnSaveImage(false); });
     menu->addAction(chartText(langkeys::LineChartKey::SavePdf), this, [this] { OnSaveImage(true); });
     menu->addAction(chartText(langkeys::LineChartKey::CopyImage), this, &CChartLineView::copyImage);
+    if (const CVantrelDoc* doc = getDocument(); doc && doc->fileKind == SampleData) {
+        menu->addSeparator();
+        QAction* overview = menu->addAction(chartText(langkeys::LineChartKey::ShowOverview), this, [this] {
+            if (CVantrelDoc* document = getDocument())
+                document->setOverviewShown(!document->overviewShown());
+        });
+        overview->setCheckable(true);
+        overview->setChecked(doc->overviewShown());
+    }
     return menu;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CCurveTracker;
+class COverviewStrip;
 class CTimeLabelTicker;
 class CVantrelDoc;
 class QCPRange;
@@ -75,6 +76,9 @@ public:
     void copyImage();
 
     QCustomPlot* chart() const { return plot; }
+    // The overview of the whole file under the curves; shown while the
+    // document's overviewShown holds.
+    COverviewStrip* overviewStrip() const { return strip; }
     CCurveTracker* tracker() const { return curveTracker; }
     int shownPage() const { return shownPageNumber; }
     int sampleInterval() const { return samplingInterval; }
@@ -91,10 +95,15 @@ private:
     void keepTimeRangeOnPage(const QCPRange& range);
     void OnChartMouseUp(const QPoint& position);
     void showTrackedPoint(int point, int curve);
+    // Puts the tracking line on record `index` of the page (on the curve of
+    // page column `column`, -1 for none), bringing it into the time range.
+    void trackRecord(int index, int column);
+    void followOverview(const CVantrelDoc& doc);
 
     QCustomPlot* plot = nullptr;
     QSharedPointer<CTimeLabelTicker> timeTicker;
     CCurveTracker* curveTracker = nullptr;
+    COverviewStrip* strip = nullptr;
     int shownPageNumber = 0;
     int samplingInterval = -1;
     int emphasised = -1;

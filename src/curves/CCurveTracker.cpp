@@ -125,6 +125,13 @@ void CCurveTracker::trackAt(const QPointF& pixel)
     show(pointNear(area->axis(QCPAxis::atBottom)->pixelToCoord(pixel.x())), curveAt(pixel));
 }
 
+void CCurveTracker::trackPoint(int point, int curve)
+{
+    if (count <= 0)
+        return;
+    show(std::clamp(point, 0, count - 1), curve >= 0 && curve < plot->graphCount() ? curve : -1);
+}
+
 void CCurveTracker::show(int newPoint, int newCurve)
 {
     if (newPoint == trackedPoint && newCurve == trackedCurve)

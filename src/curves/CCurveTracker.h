@@ -38,6 +38,9 @@ public:
     // goes; inside, it moves to the nearest point and the marker onto the
     // curve under the mouse.
     void trackAt(const QPointF& pixel);
+    // Puts the line on `point` and the marker on curve `curve` of it (-1:
+    // no marker), as a mouse there would.
+    void trackPoint(int point, int curve);
     void hide();
 
     // The tracked point and curve, -1 for none; the line's x, -1.0 while

@@ -5,10 +5,7 @@
 
 int curveTimeColumn(const CVantrelDoc& doc)
 {
-    for (int c = 1; c < int(doc.page().columns.size()); ++c)
-        if (doc.store().isShownTimeColumn(c))
-            return c;
-    return 1;
+    return doc.store().shownTimeColumn();
 }
 
 std::vector<int> curveValueColumns(const CVantrelDoc& doc)

@@ -86,6 +86,12 @@ void CDataQueryDlg::OnInitDialog()
     endPicker->setDateTime(lastEnd.isValid() ? lastEnd : now);
 }
 
+void CDataQueryDlg::offerRange(const QDateTime& start, const QDateTime& end)
+{
+    startPicker->setDateTime(toSeconds(start));
+    endPicker->setDateTime(toSeconds(end));
+}
+
 void CDataQueryDlg::OnOK()
 {
     lastStart = toSeconds(startPicker->dateTime());

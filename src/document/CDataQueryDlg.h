@@ -18,6 +18,9 @@ public:
     // Reads both pickers into the remembered range and into startTime and
     // endTime, then closes with Accepted.
     void OnOK();
+    // Shows [start, end] in the pickers in place of the remembered range:
+    // the range selected in the overview.
+    void offerRange(const QDateTime& start, const QDateTime& end);
 
     // The remembered range; invalid until the first query is accepted.
     static QDateTime lastStart;

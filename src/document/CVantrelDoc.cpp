@@ -1,6 +1,7 @@
 #include "document/CVantrelDoc.h"
 
 #include "document/CsvFileCommands.h"
+#include "document/TimeCommands.h"
 #include "store/OutputNames.h"
 #include "docview/CMDIFrameWnd.h"
 #include "docview/CWinApp.h"
@@ -74,6 +75,21 @@ CVantrelDoc::CVantrelDoc(DocumentSettings settings) : fromApplication(std::move(
     // Whichever view is active: the import makes a new file and leaves
     // this one alone.
     onCommand(cmd::ImportCsv, [this] { csvfilecommands::OnImportCsv(*this); });
+
+    // Both work from the report and the curves alike, on sample files.
+    onCommand(cmd::ShowOverview, [this] { setOverviewShown(!overviewStripShown); });
+    onUpdateCommand(cmd::ShowOverview, [this](CCmdUI& ui) {
+        ui.Enable(fileKind == SampleData);
+        ui.SetCheck(fileKind == SampleData && overviewStripShown);
+    });
+    onCommand(cmd::GoToTime, [this] { timecommands::OnGoToTime(*this); });
+    onUpdateCommand(cmd::GoToTime, [this](CCmdUI& ui) { ui.Enable(fileKind == SampleData); });
+    // The times found ordered (or no longer) take the queries and the
+    // search for a moment to bisection (or back to the scan).
+    connect(&trendOverview, &CTrendOverview::changed, this, [this] {
+        fileStore.setTimesOrdered(trendOverview.timesOrdered());
+        notifyViews(UpdateHint::OverviewChanged);
+    });
 }
 
 CVantrelDoc::~CVantrelDoc() = default;
@@ -169,6 +185,10 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
     // From the file name alone: a dot in a folder name ("v1.2/line.db")
     // would otherwise cut the title to "v1".
     fileTitle = ::fileTitle(path);
+    if (fileKind == SampleData) {
+        overviewStripShown = true;
+        trendOverview.start(fileStore);
+    }
     emit pageChanged(currentPage, pageCount);
     notifyViews(UpdateHint::PageLoaded);
     return true;
@@ -190,7 +210,9 @@ void CVantrelDoc::OnCloseDocument()
                               uilib::MessageButtons::OkCancel)
                == uilib::MessageAnswer::Cancel;
     // The file is closed before it may be copied over, so no connection
-    // of ours still holds it (or a journal) when the backup comes back.
+    // of ours still holds it (or a journal) when the backup comes back:
+    // the overview's scan is stopped first, its thread gone.
+    trendOverview.stop();
     fileStore.closeDataFile();
     // After a failed restore the backup is the only copy of the file as it
     // was; it stays in the temporary folder until the program ends.
@@ -272,6 +294,7 @@ CVantrelDoc::EditResult CVantrelDoc::addRecord()
     if (fileStore.addRecord(record) != CDataOperator::Edited)
         return NotWritten;
     dataModified = true;
+    trendOverview.recordChanged(fileStore.db.lastInsertRowId());
     followCounts();
     // The new record is the last of the file: shown on the last page,
     // which may be one the add has just begun.
@@ -295,10 +318,13 @@ CVantrelDoc::EditResult CVantrelDoc::deleteRecord(int index)
     // Without a rowid the key names the record, and every record of the
     // key goes; they stand together, the page being in key order.
     const int first = chosen.rowid ? index : page().indexOfKey(chosen.key);
+    const std::optional<qint64> rowid = chosen.rowid;
     const int before = int(page().records.size());
     if (fileStore.deleteRecord(index) != CDataOperator::Edited)
         return NotWritten;
     dataModified = true;
+    if (rowid)
+        trendOverview.recordChanged(*rowid);
     notifyViews(UpdateHint::RecordsDeleted, first, before - int(page().records.size()));
     followCounts();
     // The page shown is gone (its last records were deleted): the new last
@@ -321,11 +347,36 @@ CVantrelDoc::EditResult CVantrelDoc::updateCell(int index, int column, const QSt
         while (size_t(first + count) < page().records.size() && page().records[size_t(first + count)].key == chosen.key)
             ++count;
     }
+    const std::optional<qint64> rowid = chosen.rowid;
     if (fileStore.updateCell(index, page().columns[column], text) != CDataOperator::Edited)
         return NotWritten;
     dataModified = true;
+    if (rowid)
+        trendOverview.recordChanged(*rowid);
     notifyViews(UpdateHint::CellChanged, first, count, column);
     return Edited;
+}
+
+void CVantrelDoc::setOverviewShown(bool shown)
+{
+    overviewStripShown = shown;
+    notifyViews(UpdateHint::OverviewChanged);
+}
+
+bool CVantrelDoc::showRecord(qint64 rowid, int column)
+{
+    const int pageOfRecord = fileStore.pageOfRowid(rowid);
+    if (pageOfRecord < 1 || pageOfRecord > pageCount)
+        return false;
+    if ((pageOfRecord != currentPage || fileStore.pageNumber != currentPage) && openPage(pageOfRecord) != PageOpened)
+        return false;
+    const auto& records = page().records;
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [rowid](const PageRecord& record) { return record.rowid == rowid; });
+    if (found == records.end())
+        return false;
+    notifyViews(UpdateHint::ShowRecord, int(found - records.begin()), 1, column);
+    return true;
 }
 
 bool CVantrelDoc::hasExportableData()

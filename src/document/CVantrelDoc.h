@@ -1,5 +1,6 @@
 #pragma once
 #include "csv/CsvExport.h"
+#include "document/CTrendOverview.h"
 #include "document/UpdateHint.h"
 #include "store/CDataOperator.h"
 #include "store/RecordPage.h"
@@ -91,6 +92,12 @@ public:
         return fileStore.exportTimeRange(newPath, start, end, progress);
     }
 
+    // The first record at or after a moment (the store's findTime).
+    CDataOperator::SeekResult findTime(const QString& timeText, qint64& rowid, const std::function<bool()>& keepGoing)
+    {
+        return fileStore.findTime(timeText, rowid, keepGoing);
+    }
+
     // The current page as the CSV export takes it, alarm IDs shown as
     // `alarmTexts` say.
     CsvExport::PageView exportView(const CsvExport::AlarmTextMap& alarmTexts) const
@@ -103,6 +110,19 @@ public:
     {
         return CsvExport::exportAll(path, fileStore, exportView(alarmTexts), progress);
     }
+
+    // The overview of the whole file (sample files): scanned in a worker
+    // thread from the open on, kept true across edits, stopped at close.
+    const CTrendOverview& overview() const { return trendOverview; }
+    CTrendOverview& overview() { return trendOverview; }
+    // Shows or hides the overview strip in the curve views.
+    void setOverviewShown(bool shown);
+    bool overviewShown() const { return overviewStripShown; }
+
+    // Opens the page that holds the record with `rowid` (unless it is
+    // shown) and tells the views to show that record, on the curve of page
+    // column `column` when not -1. False when no page holds it.
+    bool showRecord(qint64 rowid, int column = -1);
 
     // The current page: the store's, the only copy there is.
     const RecordPage& page() const { return fileStore.page; }
@@ -162,4 +182,7 @@ private:
     DocumentSettings fromApplication;
     CDataOperator fileStore;
     bool backupTaken = false;
+    bool overviewStripShown = false;
+    // After the store: the scan's thread stops before the store goes.
+    CTrendOverview trendOverview;
 };

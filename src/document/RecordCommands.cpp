@@ -83,6 +83,10 @@ void OnQueryData(CVantrelDoc& doc, QWidget* owner)
         return;
     }
     CDataQueryDlg dialog(owner);
+    QDateTime selectedStart;
+    QDateTime selectedEnd;
+    if (doc.overview().selectedTimes(selectedStart, selectedEnd))
+        dialog.offerRange(selectedStart, selectedEnd);
     if (uilib::runModal(dialog) != QDialog::Accepted)
         return;
     if (dialog.startTime.toSecsSinceEpoch() > dialog.endTime.toSecsSinceEpoch()) {

@@ -21,6 +21,15 @@ enum class UpdateHint : long {
     AlarmTextLanguageChanged,
     // The curve settings were accepted.
     CurveSettingsChanged,
+    // The overview of the whole file changed: the scan's progress or end,
+    // buckets read again after an edit, the selection, or whether it is
+    // shown (the document's overviewShown).
+    OverviewChanged,
+    // The user asked for record `first` of the page (a moment chosen in the
+    // overview, a time gone to): the grid selects it, the curves put the
+    // tracking line on it, and on the curve of page column `column` when
+    // that is not -1.
+    ShowRecord,
 };
 
 // The records or the cell a hint concerns, passed as UpdateAllViews' hint

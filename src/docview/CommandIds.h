@@ -48,6 +48,9 @@ inline constexpr int DeleteRecord = 32958;
 inline constexpr int MergeFiles = 32959;
 inline constexpr int LanguageSelector = 32970;
 inline constexpr int ExportAllCsv = 32972;
+// The overview strip under the curves, and going to a moment by its time.
+inline constexpr int ShowOverview = 32980;
+inline constexpr int GoToTime = 32981;
 
 // Toolbar items that carry no command; they stay disabled.
 inline constexpr int PageLabelBefore = 32931;

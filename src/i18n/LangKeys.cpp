@@ -14,7 +14,7 @@ struct KeyRange {
 // (InfoDlg 1, 5 and 18; most of ExportDlg) are looked up nowhere.
 constexpr KeyRange keyRanges[] = {
     {MenuBarTop, 1, 4, u""},      // titles of File, View, Language, Help
-    {MenuBar, 1, 25, u""},        // drop-down items, numbered over the whole menu
+    {MenuBar, 1, 27, u""},        // drop-down items, numbered over the whole menu
     {ToolBar, 1, 15, u""},        // tooltips, keyed by the command text table
     {StatusBar, 0, 15, u""},      // 0 idle prompt, 1-15 command prompts
     {OtherMsg, PageItemFormat, PageItemFormat, u"%d"},
@@ -28,12 +28,13 @@ constexpr KeyRange keyRanges[] = {
     {PrintDlg, PageFooterFormat, PageFooterFormat, u"%d%d"},
     {PrintDlg, 2, 3, u""},
     {QueryDlg, 1, 9, u""},
-    {LineChart, 1, 8, u""},       // axis name, refusal, context menu and its dialogs
+    {LineChart, 1, 15, u""},      // axis name, refusal, context menu and its dialogs, overview
     {CurveSetDlg, 1, 14, u""},
     {LineTypeDlg, 1, 2, u""},     // caption, Cancel
     {SetMaxRowsDlg, RowsOutOfRange, RowsOutOfRange, u"%d"},
     {SetMaxRowsDlg, 2, 4, u""},
     {MergeDlg, 1, 11, u""},
+    {GoToTimeDlg, 1, 6, u""},
 };
 
 std::vector<LangKey> expand()

@@ -24,6 +24,7 @@ inline constexpr char16_t CurveSetDlg[] = u"CurveSetDlg";
 inline constexpr char16_t LineTypeDlg[] = u"LineTypeDlg";
 inline constexpr char16_t SetMaxRowsDlg[] = u"SetMaxRowsDlg";
 inline constexpr char16_t MergeDlg[] = u"MergeDlg";
+inline constexpr char16_t GoToTimeDlg[] = u"GoToTimeDlg";
 
 // The three texts that are used as formats. Everything else is shown as it
 // is and must hold no '%' at all.
@@ -42,6 +43,14 @@ inline constexpr int SavePdf = 5;
 inline constexpr int CopyImage = 6;
 inline constexpr int SavePngCaption = 7;
 inline constexpr int SavePdfCaption = 8;
+// The overview strip under the curves and its context menu.
+inline constexpr int ShowOverview = 9;       // the menu item that shows or hides it
+inline constexpr int OverviewReading = 10;   // while the scan runs (the percentage follows)
+inline constexpr int OverviewFailed = 11;
+inline constexpr int OverviewUnavailable = 12; // a file the overview cannot read by rowid
+inline constexpr int QuerySelection = 13;    // query the selected time range
+inline constexpr int ClearSelection = 14;
+inline constexpr int OverviewHint = 15;      // what a click and a drag do
 } // namespace LineChartKey
 
 // The status bar prompt for commands outside the toolbar table and for idle.
@@ -78,6 +87,15 @@ inline constexpr int StartLabel = 7;
 inline constexpr int EndLabel = 8;
 inline constexpr int SampleDataOnly = 9;
 } // namespace QueryDlgKey
+
+namespace GoToTimeDlgKey {
+inline constexpr int Title = 1;
+inline constexpr int Ok = 2;
+inline constexpr int Cancel = 3;
+inline constexpr int Label = 4;
+inline constexpr int NoneAtOrAfter = 5; // no record at or after the time
+inline constexpr int Failed = 6;
+} // namespace GoToTimeDlgKey
 
 namespace ExportDlgKey {
 inline constexpr int CannotWrite = 3;

@@ -117,6 +117,16 @@ void CVantrelView::OnUpdate(CView*, long hint, QObject* hintObject)
             widenColumnsToRows();
         return;
     case UpdateHint::CurveSettingsChanged:
+    case UpdateHint::OverviewChanged:
+        return;
+    case UpdateHint::ShowRecord:
+        // A moment chosen in the overview or gone to by its time.
+        if (change && change->first >= 0 && change->first < model->rowCount()) {
+            const QModelIndex index = model->index(change->first, 0);
+            table->scrollTo(index, QAbstractItemView::PositionAtCenter);
+            table->setCurrentIndex(index);
+            table->selectRow(change->first);
+        }
         return;
     case UpdateHint::Everything:
     case UpdateHint::PageLoaded:

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 // The store of one open data-record file: opens it, decides its kind, finds
@@ -93,6 +94,25 @@ public:
     ExtractResult exportTimeRange(const QString& newPath, const QString& start, const QString& end,
                                   const std::function<bool(qint64)>& progress = {});
 
+    // Whether the times of CollectTime never decrease in rowid order. The
+    // store does not look for itself (that takes a pass over the file); the
+    // document tells it what its overview found, and keeps it true across
+    // edits. While true, time ranges and the search for a time go by
+    // bisection on the rowid instead of reading every record.
+    void setTimesOrdered(bool ordered) { timesOrdered = ordered; }
+    bool knowsTimesOrdered() const { return timesOrdered; }
+    // findTime. NoneAtOrAfter: no record's time is at or after it.
+    enum SeekResult { Found = 0, NoneAtOrAfter = -1, SeekError = -2, SeekCancelled = -3 };
+    // The first record at or after `timeText` (record time text, local):
+    // where the times are ordered, the first in rowid order, by bisection;
+    // otherwise the earliest of those times (the first in rowid order among
+    // equal ones), by a pass over the table that calls `keepGoing` now and
+    // then and stops when it returns false. `rowid` gets the record's rowid.
+    SeekResult findTime(const QString& timeText, qint64& rowid, const std::function<bool()>& keepGoing = {});
+    // The page (from 1) that holds the record with `rowid`; 0 when the
+    // pages are not read by rowid or the rowid lies before the first record.
+    int pageOfRowid(qint64 rowid) const;
+
     // Number of pages of rowsPerPage records (0 for an empty table).
     int pageCount() const;
     // Whether column i of the shown table (0 = key, ullTime counted) holds
@@ -112,6 +132,9 @@ public:
     bool readsByRowid() const { return rowidPaging; }
     // Columns of the shown table without ullTime.
     int shownColumnCount() const { return columnCount - (ullTimeIndex > 0 ? 1 : 0); }
+    // The column of `page.columns` that curves and the overview take for
+    // the time: the first time column after the key, or column 1.
+    int shownTimeColumn() const;
 
     // Members read by the document, the views and the commands; only the
     // store writes them.
@@ -144,6 +167,13 @@ private:
     QString recordCondition(const PageRecord& record) const;
     void bindRecord(CppSQLite3Statement& statement, int n, const PageRecord& record) const;
     int readMainRows(int p, std::vector<PageRecord>& records);
+    // Whether CollectTime holds milliseconds, decided by its first value
+    // (its first non-NULL one when that is NULL); nothing for an empty
+    // table. The time-range extraction compares against this form.
+    std::optional<bool> collectTimeInMilliseconds();
+    // The records of [lower, upper] (CollectTime between them), in table
+    // order: by bisection while the times are known to be ordered.
+    CppSQLite3Statement prepareTimeRange(const QString& lower, const QString& upper);
     int readSideRows(std::vector<PageRecord>& records);
 
     bool rowidPaging = false;
@@ -154,4 +184,5 @@ private:
     qint64 maxRowid = 0;
     int keyRowidState = -1;               // -1 unknown, 0 no, 1 the key column is the rowid
     bool sideColumnsAdded = false;
+    bool timesOrdered = false;
 };

@@ -310,30 +310,13 @@ CDataOperator::ExtractResult CDataOperator::exportTimeRange(const QString& newPa
     CppSQLite3DB out;
     try {
         const QString table = quoteIdentifier(tableName);
-        const QString collect = quoteIdentifier(QStringLiteral("CollectTime"));
-        CppSQLite3Query first = db.query(QStringLiteral("select %1 from %2 limit 0,1").arg(collect, table));
-        if (first.atEnd())
+        const std::optional<bool> milliseconds = collectTimeInMilliseconds();
+        if (!milliseconds)
             return TableEmpty;
-        QString sample = first.textOr(0);
-        first.release();
-        if (sample.isNull()) {
-            // A NULL first time says nothing about the storage; the first
-            // time that is there does.
-            CppSQLite3Query any = db.query(
-                QStringLiteral("select %1 from %2 where %1 is not null limit 0,1").arg(collect, table));
-            sample = any.atEnd() ? QString() : any.textOr(0);
-        }
-        QString lower = start;
-        QString upper = end;
-        if (!sample.isNull() && !sample.contains(u':')) {
-            lower = timeTextToMs(start);
-            upper = timeTextToMs(end);
-        }
+        const QString lower = *milliseconds ? timeTextToMs(start) : start;
+        const QString upper = *milliseconds ? timeTextToMs(end) : end;
 
-        CppSQLite3Statement range = db.prepare(
-            QStringLiteral("select * from %1 where %2 between ? and ?").arg(table, collect));
-        range.bindText(1, lower);
-        range.bindText(2, upper);
+        CppSQLite3Statement range = prepareTimeRange(lower, upper);
         CppSQLite3Query q = range.executeQuery();
         if (q.atEnd())
             return NoneInRange;

@@ -20,23 +20,41 @@ bool isNumberText(QStringView text)
     return points <= 1;
 }
 
-double leadingNumber(QStringView text)
+namespace {
+
+char16_t codeUnit(QStringView text, qsizetype i)
+{
+    return text[i].unicode();
+}
+
+char16_t codeUnit(std::string_view text, size_t i)
+{
+    return char16_t(static_cast<unsigned char>(text[i]));
+}
+
+// atof's reading of a number at the start of `text`, for UTF-16 and UTF-8
+// alike: only ASCII can belong to a number, so a code unit at or above 0x80
+// ends it in either.
+template <typename Text>
+double leadingNumberOf(const Text& text)
 {
     qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+    const qsizetype size = qsizetype(text.size());
+    const auto at = [&](qsizetype n) { return codeUnit(text, n); };
+    while (i < size && (at(i) == u' ' || (at(i) >= u'\t' && at(i) <= u'\r')))
         ++i;
     // from_chars reads no leading '+', and it wants narrow characters: the
     // ASCII prefix that can belong to a number is copied (a number longer
     // than the buffer has long lost every digit a double keeps).
     bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
+    if (i < size && (at(i) == u'+' || at(i) == u'-')) {
+        negative = at(i) == u'-';
         ++i;
     }
     char buffer[64];
     int length = 0;
-    for (; i < text.size() && length < int(sizeof buffer); ++i) {
-        const char16_t c = text[i].unicode();
+    for (; i < size && length < int(sizeof buffer); ++i) {
+        const char16_t c = at(i);
         if (c >= 0x80 || c == u'+' || c == u'-') {
             // A sign belongs to a number only right after an exponent mark.
             if (c >= 0x80 || length == 0 || (buffer[length - 1] != 'e' && buffer[length - 1] != 'E'))
@@ -57,4 +75,16 @@ double leadingNumber(QStringView text)
     if (result.ec == std::errc::result_out_of_range)
         return 0.0;
     return negative ? -value : value;
+}
+
+} // namespace
+
+double leadingNumber(QStringView text)
+{
+    return leadingNumberOf(text);
+}
+
+double leadingNumber(std::string_view utf8)
+{
+    return leadingNumberOf(utf8);
 }

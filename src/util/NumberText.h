@@ -1,6 +1,8 @@
 #pragma once
 #include <QStringView>
 
+#include <string_view>
+
 // A plain decimal number as the grid and the curve settings accept it: an
 // optional leading '-', then digits with at most one '.', neither first nor
 // last. No sign '+', no exponent, no blanks.
@@ -12,3 +14,6 @@ bool isNumberText(QStringView text);
 // "12.5abc" is 12.5, "abc" is 0. Curves draw cells through it, so a cell
 // that holds text still gives a point.
 double leadingNumber(QStringView text);
+// The same reading of UTF-8 text (an SQLite cell as it is stored), for
+// readers that never make a QString of it.
+double leadingNumber(std::string_view utf8);

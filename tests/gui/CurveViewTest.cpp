@@ -578,7 +578,8 @@ TEST_F(CurveViewTest, ContextMenuSavesAndCopiesTheChart)
         if (!action->isSeparator())
             texts << action->text();
     EXPECT_EQ(texts, (QStringList{languageText(1, langkeys::LineChart, 3), languageText(1, langkeys::LineChart, 4),
-                                  languageText(1, langkeys::LineChart, 5), languageText(1, langkeys::LineChart, 6)}));
+                                  languageText(1, langkeys::LineChart, 5), languageText(1, langkeys::LineChart, 6),
+                                  languageText(1, langkeys::LineChart, langkeys::LineChartKey::ShowOverview)}));
 
     QString answer;
     std::vector<uilib::FileDialogRequest> asked;

@@ -98,7 +98,7 @@ TEST_F(LanguageFilesTest, MenusShowTheirShortcutsAfterATab)
     const struct {
         int key;
         const char16_t* shortcut;
-    } cases[] = {{2, u"Ctrl+O"}, {8, u"Ctrl+P"}, {9, u"Ctrl+R"}, {10, u"Ctrl+E"}};
+    } cases[] = {{2, u"Ctrl+O"}, {8, u"Ctrl+P"}, {9, u"Ctrl+R"}, {10, u"Ctrl+E"}, {22, u"Ctrl+T"}};
     for (const CMultiLang& lang : languages) {
         for (const auto& c : cases) {
             const QString text = lang.findText(QString::fromUtf16(langkeys::MenuBar), QString::number(c.key));

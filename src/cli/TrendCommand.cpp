@@ -1,0 +1,110 @@
+#include "cli/TrendCommand.h"
+
+#include "cli/CliSupport.h"
+#include "cli/StoreCommands.h"
+#include "store/CDataOperator.h"
+#include "store/CTrendScan.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int defaultBuckets = 2000;
+
+// A field as CSV readers take it: quoted only when it holds a separator,
+// a quote or a line break (column names may; numbers and times never do).
+QString csvField(const QString& text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// A number as SQLite writes a REAL, so that the output compares with what
+// the sqlite3 shell prints for the same min() and max().
+QString numberText(double value)
+{
+    if (std::isnan(value))
+        return QString();
+    char* text = sqlite3_mprintf("%!.15g", value);
+    const QString result = QString::fromUtf8(text);
+    sqlite3_free(text);
+    return result;
+}
+
+} // namespace
+
+int runTrendCommand(QStringList args)
+{
+    QString text;
+    bool present = false;
+    int wanted = defaultBuckets;
+    if (!cli::takeOption(args, QStringLiteral("--buckets"), &text, &present)
+        || (present && !cli::parseInt(text, 1, 10000000, &wanted)))
+        return cli::usage(QStringLiteral("--buckets takes a number from 1 to 10000000"));
+    QString columnList;
+    bool hasColumns = false;
+    if (!cli::takeOption(args, QStringLiteral("--columns"), &columnList, &hasColumns))
+        return cli::usage(QStringLiteral("--columns needs a list of column names"));
+    if (args.size() != 1)
+        return cli::usage(QStringLiteral("usage: vantrel-cli trend FILE [--buckets N] [--columns A,B]"));
+    const QString& file = args[0];
+
+    CDataOperator store;
+    DataFileKind kind = UnknownFile;
+    if (const int rc = openOrFail(store, file, 1000, &kind))
+        return rc;
+    if (kind != SampleData)
+        return cli::fail(file, QStringLiteral("holds no sampled data (DataGrpData); the trend needs it"));
+    TrendSource source = TrendSource::of(store);
+    if (!source.usable())
+        return cli::fail(file, QStringLiteral("its table %1 cannot be read in rowid order").arg(store.tableName));
+    if (hasColumns) {
+        QStringList chosen;
+        for (const QString& name : columnList.split(u',')) {
+            if (!source.valueColumns.contains(name))
+                return cli::fail(file, QStringLiteral("has no value column '%1' (value columns: %2)")
+                                           .arg(name, source.valueColumns.join(u',')));
+            chosen << name;
+        }
+        source.valueColumns = chosen;
+    }
+    const qint64 records = store.recordCount;
+    store.closeDataFile();
+
+    CTrendScan scan(source);
+    cli::InterruptGuard guard;
+    CTrendScan::Result result = CTrendScan::Scanned;
+    {
+        cli::Progress progress(QStringLiteral("reading"));
+        result = scan.run(wanted, records, [&](qint64 done) {
+            progress.update(done, records);
+            if (cli::InterruptGuard::interrupted())
+                scan.cancel();
+        });
+    }
+    if (result == CTrendScan::Cancelled)
+        return cli::fail(file, QStringLiteral("cancelled"));
+    if (result != CTrendScan::Scanned)
+        return cli::fail(file, QStringLiteral("could not be read: %1").arg(scan.errorText()));
+
+    const CTrendBuckets& buckets = scan.buckets();
+    QStringList header{QStringLiteral("bucket"), QStringLiteral("first key"), QStringLiteral("first time")};
+    for (const QString& column : buckets.columns())
+        header << csvField(column + QStringLiteral(" min")) << csvField(column + QStringLiteral(" max"));
+    cli::out(header.join(u','));
+    for (int b = 0; b < buckets.bucketCount(); ++b) {
+        QStringList fields{QString::number(b + 1), QString::number(buckets.bucket(b).firstKey),
+                           buckets.firstTimeText(b)};
+        for (int c = 0; c < buckets.columnCount(); ++c)
+            fields << numberText(buckets.low(b, c)) << numberText(buckets.high(b, c));
+        cli::out(fields.join(u','));
+    }
+    return cli::Ok;
+}

@@ -1,0 +1,217 @@
+#include "document/CTrendOverview.h"
+
+#include "store/CDataOperator.h"
+#include "util/Log.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr char unit[] = "EditWnd/VantrelDoc";
+// The strip shows the scan's progress; more than a few reports a second
+// would only cost the window time.
+constexpr qint64 progressEveryMs = 100;
+
+// "2026-01-01 08:00:00.250" to the second it begins or, with `roundUp`,
+// the second it ends in.
+QDateTime wholeSecond(const QString& timeText, bool roundUp)
+{
+    QDateTime time = QDateTime::fromString(timeText.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString fraction = timeText.mid(20);
+    if (roundUp && time.isValid() && !fraction.isEmpty() && fraction.toInt() > 0)
+        time = time.addSecs(1);
+    return time;
+}
+
+} // namespace
+
+CTrendOverview::CTrendOverview(QObject* parent) : QObject(parent)
+{
+}
+
+CTrendOverview::~CTrendOverview()
+{
+    stop();
+}
+
+void CTrendOverview::start(const CDataOperator& dataStore, int wantedBuckets)
+{
+    stop();
+    store = &dataStore;
+    trendSource = TrendSource::of(dataStore);
+    found = CTrendBuckets();
+    clearSelection();
+    waiting.clear();
+    read = 0;
+    expected = dataStore.recordCount;
+    if (!trendSource.usable()) {
+        emit changed();
+        return;
+    }
+    currentState = State::Scanning;
+    scan = std::make_unique<CTrendScan>(trendSource);
+    CTrendScan* job = scan.get();
+    const int run = ++generation;
+    const qint64 records = expected;
+    worker = QThread::create([this, job, run, records, wantedBuckets] {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 reported = -progressEveryMs;
+        const CTrendScan::Result result = job->run(wantedBuckets, records, [&](qint64 done) {
+            if (clock.elapsed() - reported < progressEveryMs)
+                return;
+            reported = clock.elapsed();
+            QMetaObject::invokeMethod(this, [this, run, done] { onProgress(run, done); }, Qt::QueuedConnection);
+        });
+        QMetaObject::invokeMethod(this, [this, run, result] { onFinished(run, result); }, Qt::QueuedConnection);
+    });
+    // Below the window's thread, so that on a busy machine the scan is the
+    // one that waits.
+    worker->start(QThread::LowPriority);
+    emit changed();
+}
+
+void CTrendOverview::stop()
+{
+    ++generation; // calls still queued from the worker are for a scan gone
+    if (scan)
+        scan->cancel();
+    if (worker) {
+        worker->wait();
+        delete worker;
+        worker = nullptr;
+    }
+    scan.reset();
+    if (currentState == State::Scanning)
+        currentState = State::Off;
+}
+
+void CTrendOverview::onProgress(int run, qint64 done)
+{
+    if (run != generation)
+        return;
+    read = done;
+    emit changed();
+}
+
+void CTrendOverview::onFinished(int run, int result)
+{
+    if (run != generation)
+        return;
+    worker->wait();
+    delete worker;
+    worker = nullptr;
+    if (result == CTrendScan::Scanned) {
+        found = scan->takeBuckets();
+        read = found.recordCount();
+        currentState = State::Ready;
+        // Records changed while the scan ran: their chunks may have been
+        // read before the change.
+        std::vector<qint64> changedMeanwhile;
+        changedMeanwhile.swap(waiting);
+        for (qint64 rowid : changedMeanwhile)
+            recordChanged(rowid);
+    } else {
+        if (result == CTrendScan::ScanError)
+            VLOG_ERROR(unit, QStringLiteral("Overview scan failed: %1").arg(scan->errorText()));
+        currentState = result == CTrendScan::ScanError ? State::Failed : State::Off;
+    }
+    scan.reset();
+    emit changed();
+}
+
+sqlite3* CTrendOverview::storeConnection() const
+{
+    return store ? store->db.handle() : nullptr;
+}
+
+void CTrendOverview::recordChanged(qint64 rowid)
+{
+    if (currentState == State::Scanning) {
+        waiting.push_back(rowid);
+        return;
+    }
+    if (currentState != State::Ready || !storeConnection())
+        return;
+    const int b = found.bucketOfRowid(rowid);
+    if (b < 0)
+        return;
+    if (!CTrendScan::refresh(storeConnection(), trendSource, found, b)) {
+        // A bucket that cannot be read again would show what the file no
+        // longer holds, and vouch for an order that may be gone.
+        VLOG_ERROR(unit, "Overview refresh failed.");
+        found = CTrendBuckets();
+        currentState = State::Failed;
+    }
+    emit changed();
+}
+
+void CTrendOverview::select(qint64 fromOrdinal, qint64 toOrdinal)
+{
+    if (toOrdinal < fromOrdinal)
+        std::swap(fromOrdinal, toOrdinal);
+    selectionStart = std::max<qint64>(0, fromOrdinal);
+    selectionEnd = std::min(toOrdinal, found.recordCount());
+    emit changed();
+}
+
+void CTrendOverview::clearSelection()
+{
+    const bool had = hasSelection();
+    selectionStart = selectionEnd = 0;
+    if (had)
+        emit changed();
+}
+
+bool CTrendOverview::selectedTimes(QDateTime& start, QDateTime& end) const
+{
+    if (!hasSelection() || found.isEmpty())
+        return false;
+    const int first = found.bucketAtOrdinal(selectionStart);
+    const int last = found.bucketAtOrdinal(selectionEnd - 1);
+    QDateTime from = wholeSecond(found.firstTimeText(first), false);
+    QDateTime to = wholeSecond(found.lastTimeText(last), true);
+    if (!from.isValid() || !to.isValid())
+        return false;
+    // Unordered times may end the selection before it begins.
+    if (to < from)
+        std::swap(from, to);
+    start = from;
+    end = to;
+    return true;
+}
+
+CTrendOverview::Nearest CTrendOverview::nearestRecord(qint64 fromOrdinal, qint64 toOrdinal, double ordinal,
+                                                      double value, double ordinalsPerPixel, double valuesPerPixel,
+                                                      const std::vector<int>& columns) const
+{
+    Nearest nearest;
+    if (currentState != State::Ready || found.isEmpty() || !storeConnection() || ordinalsPerPixel <= 0
+        || valuesPerPixel <= 0)
+        return nearest;
+    const int first = found.bucketAtOrdinal(std::max<qint64>(0, fromOrdinal));
+    const int last = found.bucketAtOrdinal(std::max(fromOrdinal, toOrdinal));
+    const qint64 firstRowid = first == 0 ? std::numeric_limits<qint64>::min() : found.bucket(first).startRowid;
+    const qint64 lastRowid = last + 1 < found.bucketCount() ? found.bucket(last + 1).startRowid - 1
+                                                            : std::numeric_limits<qint64>::max();
+    qint64 at = found.firstOrdinal(first);
+    double best = std::numeric_limits<double>::infinity();
+    CTrendScan::readRecords(storeConnection(), trendSource, firstRowid, lastRowid,
+                            [&](const CTrendScan::Record& record) {
+                                const double dx = (double(at) - ordinal) / ordinalsPerPixel;
+                                for (int c : columns) {
+                                    const double dy = (record.values[c] - value) / valuesPerPixel;
+                                    const double distance = dx * dx + dy * dy;
+                                    if (distance < best) {
+                                        best = distance;
+                                        nearest = Nearest{true, record.rowid, at, c};
+                                    }
+                                }
+                                ++at;
+                            });
+    return nearest;
+}
