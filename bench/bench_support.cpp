@@ -59,6 +59,23 @@ double medianSeconds(const std::function<void()>& work, int runs)
     return times[times.size() / 2];
 }
 
+// Median wall times in seconds of `a` and `b`, run in turn `runs` times
+// each: a machine whose load drifts slows both alike, so their ratio holds
+// where two medians taken one after the other would not.
+std::pair<double, double> medianSecondsInTurn(const std::function<void()>& a, const std::function<void()>& b,
+                                              int runs)
+{
+    std::vector<double> first;
+    std::vector<double> second;
+    for (int i = 0; i < runs; ++i) {
+        first.push_back(medianSeconds(a, 1));
+        second.push_back(medianSeconds(b, 1));
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    return {first[first.size() / 2], second[second.size() / 2]};
+}
+
 double medianShellSeconds(const QString& command, int runs)
 {
     const QByteArray cmd = command.toLocal8Bit();

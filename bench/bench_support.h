@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 QString benchDir();
 // Path of a generated sample file with `rows` records; generated on first
@@ -14,6 +15,11 @@ QString benchSampleFile(int rows, bool gaps = false, int valueColumns = 4);
 // Median wall time in seconds of `runs` runs of the shell command.
 double medianShellSeconds(const QString& command, int runs = 5);
 double medianSeconds(const std::function<void()>& work, int runs = 5);
+// Median wall times in seconds of `a` and `b`, run in turn `runs` times
+// each: a machine whose load drifts slows both alike, so their ratio holds
+// where two medians taken one after the other would not.
+std::pair<double, double> medianSecondsInTurn(const std::function<void()>& a, const std::function<void()>& b,
+                                              int runs);
 
 // Resident and peak resident size of the process in MB (VmRSS, VmHWM).
 struct Memory {

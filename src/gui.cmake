@@ -33,6 +33,7 @@ add_dependencies(vantrel vantrel_data)
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/gui/gui_bench.cpp)
     add_executable(vantrel_gui_bench
         ${CMAKE_SOURCE_DIR}/bench/gui/gui_bench.cpp ${CMAKE_SOURCE_DIR}/bench/gui/curve_bench.cpp
+        ${CMAKE_SOURCE_DIR}/bench/gui/overview_bench.cpp
         ${CMAKE_SOURCE_DIR}/bench/bench_support.cpp)
     target_link_libraries(vantrel_gui_bench PRIVATE vantrel_gui PkgConfig::SQLITE3)
     add_dependencies(vantrel_gui_bench vantrel_data)

@@ -12,14 +12,16 @@
 //  - the first and the last screen of a 100000-row page;
 //  - page change between two 100000-row pages with its paint, against the
 //    store's own read of the same page;
-//  - the history curves (curve_bench.cpp).
+//  - the history curves (curve_bench.cpp);
+//  - the overview of the whole file (overview_bench.cpp).
 //
 // Prints median wall times; a separate program because the window needs a
 // QApplication, which Google Benchmark's main has not.
 //
-//   QT_QPA_PLATFORM=offscreen build/vantrel_gui_bench [records | curves]
+//   QT_QPA_PLATFORM=offscreen build/vantrel_gui_bench [records | curves | overview]
 #include "../bench_support.h"
 #include "curve_bench.h"
+#include "overview_bench.h"
 
 #include "report/CReportGridModel.h"
 #include "document/CVantrelDoc.h"
@@ -65,23 +67,6 @@ double ms(double seconds)
     return seconds * 1000.0;
 }
 
-// Median wall times in seconds of `a` and `b`, run in turn `runs` times
-// each: a machine whose load drifts slows both alike, so their ratio holds
-// where two medians taken one after the other would not.
-std::pair<double, double> medianSecondsInTurn(const std::function<void()>& a, const std::function<void()>& b,
-                                              int runs)
-{
-    std::vector<double> first;
-    std::vector<double> second;
-    for (int i = 0; i < runs; ++i) {
-        first.push_back(medianSeconds(a, 1));
-        second.push_back(medianSeconds(b, 1));
-    }
-    std::sort(first.begin(), first.end());
-    std::sort(second.begin(), second.end());
-    return {first[first.size() / 2], second[second.size() / 2]};
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,7 +80,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
     QApplication application(argc, argv);
     const bool curvesOnly = argc > 1 && std::strcmp(argv[1], "curves") == 0;
-    const int records = argc > 1 && !curvesOnly ? std::atoi(argv[1]) : 5000000;
+    const bool overviewOnly = argc > 1 && std::strcmp(argv[1], "overview") == 0;
+    const int records = argc > 1 && !curvesOnly && !overviewOnly ? std::atoi(argv[1]) : 5000000;
 
     // A working folder of its own, with the language files of the build.
     QTemporaryDir work;
@@ -117,9 +103,9 @@ int main(int argc, char** argv)
         return 1;
     }
     auto* frame = static_cast<CMainFrame*>(app.mainFrame());
-    if (curvesOnly) {
+    if (curvesOnly || overviewOnly) {
         frame->resize(1300, 860);
-        const int result = runCurveBench(app, *frame);
+        const int result = curvesOnly ? runCurveBench(app, *frame) : runOverviewBench(app, *frame);
         delete app.mainFrame();
         app.ExitInstance();
         return result;
@@ -137,6 +123,12 @@ int main(int argc, char** argv)
         paint(frame);
         return doc;
     };
+    // The overview's scan reads the whole file in a worker thread after the
+    // open; the steps below measure the window without it.
+    const auto settle = [](CVantrelDoc* doc) {
+        while (doc->overview().state() == CTrendOverview::State::Scanning)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
     const auto closeDocument = [&](CVantrelDoc* doc) {
         doc->OnCloseDocument();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -150,6 +142,7 @@ int main(int argc, char** argv)
     app.maxRowsPerPage = bigPage;
     const Memory before = memory();
     CVantrelDoc* doc = openDocument();
+    settle(doc);
     const Memory shown = memory();
     doc->openPage(2);
     paint(frame);
@@ -207,6 +200,7 @@ int main(int argc, char** argv)
 
     // Page changes, each from page 1, with the paint that follows.
     doc = openDocument();
+    settle(doc);
     const auto pageChange = [&](int page) {
         doc->openPage(1);
         paint(frame);
@@ -232,7 +226,8 @@ int main(int argc, char** argv)
     closeDocument(doc);
 
     frame->resize(1300, 860);
-    const int result = runCurveBench(app, *frame);
+    int result = runCurveBench(app, *frame);
+    result = std::max(result, runOverviewBench(app, *frame));
     delete app.mainFrame();
     app.ExitInstance();
     return result;

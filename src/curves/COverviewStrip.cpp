@@ -6,6 +6,7 @@
 #include "document/RecordCommands.h"
 #include "i18n/LangKeys.h"
 #include "i18n/LangText.h"
+#include "util/NumberText.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -169,6 +170,17 @@ void COverviewStrip::buildBands()
         }
         bands.push_back(std::move(band));
     }
+    // The value range of the curve settings, as the page curves have it;
+    // a value beyond it runs into the frame, so a spike still shows.
+    if (document->rangeType == 1) {
+        const double lower = leadingNumber(document->rangeMin);
+        const double upper = leadingNumber(document->rangeMax);
+        if (lower < upper) {
+            lowest = lower;
+            highest = upper;
+            return;
+        }
+    }
     if (!(lowest <= highest)) {
         lowest = 0;
         highest = 1;
@@ -197,6 +209,7 @@ void COverviewStrip::paintEvent(QPaintEvent*)
         drawPageAndSelection(painter, area);
         drawBands(painter, area);
         drawTimeLabels(painter, area);
+        drawValueLabels(painter, area);
     } else {
         drawMessage(painter, area);
     }
@@ -294,6 +307,19 @@ void COverviewStrip::drawTimeLabels(QPainter& painter, const QRect& area) const
         painter.drawText(QRect(left, area.bottom() + 4, textWidth, labelRows * lineHeight), alignment | Qt::AlignTop,
                          label);
     }
+}
+
+void COverviewStrip::drawValueLabels(QPainter& painter, const QRect& area) const
+{
+    // The two ends of the value axis, beside the plot where the page
+    // chart has its value labels.
+    painter.setPen(palette().color(QPalette::WindowText));
+    const int height = fontMetrics().height();
+    const QRect column(0, area.top(), area.left() - 4, area.height());
+    painter.drawText(QRect(column.left(), column.top(), column.width(), height), Qt::AlignRight | Qt::AlignTop,
+                     QString::number(highest, 'g', 4));
+    painter.drawText(QRect(column.left(), column.bottom() - height, column.width(), height),
+                     Qt::AlignRight | Qt::AlignBottom, QString::number(lowest, 'g', 4));
 }
 
 void COverviewStrip::drawMessage(QPainter& painter, const QRect& area) const

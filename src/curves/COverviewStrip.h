@@ -70,6 +70,7 @@ private:
     void drawBands(QPainter& painter, const QRect& area) const;
     void drawPageAndSelection(QPainter& painter, const QRect& area) const;
     void drawTimeLabels(QPainter& painter, const QRect& area) const;
+    void drawValueLabels(QPainter& painter, const QRect& area) const;
     void drawMessage(QPainter& painter, const QRect& area) const;
     QString timeAt(double x) const;
     void showStatus(const QString& text);

@@ -35,12 +35,13 @@ CTrendOverview::CTrendOverview(QObject* parent) : QObject(parent)
 
 CTrendOverview::~CTrendOverview()
 {
-    stop();
+    // No signal from here: the document that listens is going too.
+    stopWorker();
 }
 
 void CTrendOverview::start(const CDataOperator& dataStore, int wantedBuckets)
 {
-    stop();
+    stopWorker();
     store = &dataStore;
     trendSource = TrendSource::of(dataStore);
     found = CTrendBuckets();
@@ -49,6 +50,7 @@ void CTrendOverview::start(const CDataOperator& dataStore, int wantedBuckets)
     read = 0;
     expected = dataStore.recordCount;
     if (!trendSource.usable()) {
+        currentState = State::Off;
         emit changed();
         return;
     }
@@ -77,6 +79,16 @@ void CTrendOverview::start(const CDataOperator& dataStore, int wantedBuckets)
 
 void CTrendOverview::stop()
 {
+    stopWorker();
+    found = CTrendBuckets();
+    waiting.clear();
+    selectionStart = selectionEnd = 0;
+    currentState = State::Off;
+    emit changed();
+}
+
+void CTrendOverview::stopWorker()
+{
     ++generation; // calls still queued from the worker are for a scan gone
     if (scan)
         scan->cancel();
@@ -86,8 +98,6 @@ void CTrendOverview::stop()
         worker = nullptr;
     }
     scan.reset();
-    if (currentState == State::Scanning)
-        currentState = State::Off;
 }
 
 void CTrendOverview::onProgress(int run, qint64 done)

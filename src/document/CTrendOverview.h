@@ -39,7 +39,8 @@ public:
     // outlive the overview's use of it (the document stops the overview
     // before it closes the store).
     void start(const CDataOperator& store, int wantedBuckets = 2000);
-    // Interrupts a running scan and waits for its thread; State::Off.
+    // Interrupts a running scan and waits for its thread; the buckets go,
+    // State::Off.
     void stop();
 
     State state() const { return currentState; }
@@ -89,6 +90,7 @@ signals:
 private:
     void onProgress(int generation, qint64 done);
     void onFinished(int generation, int result);
+    void stopWorker();
     sqlite3* storeConnection() const;
 
     const CDataOperator* store = nullptr;

@@ -84,3 +84,47 @@ TEST(Cli, SeriesFolder)
     for (int i = 1; i <= 3; ++i)
         EXPECT_TRUE(QFile::exists(t.path(QStringLiteral("Line 7/Line 7_%1.db").arg(i))));
 }
+
+// The trend as CSV: the same numbers as SQLite's min() and max() over the
+// same consecutive records (text cells read as their leading number, NULL
+// as 0), with the grid's time text.
+TEST(Cli, TrendPrintsTheBucketsAsCsv)
+{
+    TempFolder t;
+    const QString file = t.path("t.db");
+    ASSERT_EQ(runCli({"sample", "samples", file, "--rows", "100"}).exitCode, 0);
+    execSql(file, "UPDATE DataGrpData SET Value2 = '12.5abc' WHERE RecordNo = 3;"
+                  "UPDATE DataGrpData SET Value2 = NULL WHERE RecordNo = 4;"
+                  "UPDATE DataGrpData SET Value4 = 1e6 WHERE RecordNo = 77;"
+                  "DELETE FROM DataGrpData WHERE RecordNo % 10 = 0");
+    const CliResult trend = runCli({"trend", file, "--buckets", "9", "--columns", "Value2,Value4"});
+    ASSERT_EQ(trend.exitCode, 0) << trend.err.toStdString();
+    QStringList expected{"bucket,first key,first time,Value2 min,Value2 max,Value4 min,Value4 max"};
+    for (const QString& row : queryRows(
+             file, "WITH n AS (SELECT (row_number() OVER (ORDER BY rowid) - 1) / 10 AS b, * FROM DataGrpData)"
+                   " SELECT b + 1, min(RecordNo), min(CollectTime),"
+                   " min(coalesce(CAST(Value2 AS REAL), 0.0)), max(coalesce(CAST(Value2 AS REAL), 0.0)),"
+                   " min(CAST(Value4 AS REAL)), max(CAST(Value4 AS REAL)) FROM n GROUP BY b ORDER BY b"))
+        expected << QString(row).replace(u'|', u',');
+    EXPECT_EQ(trend.out, expected.join(u'\n') + u'\n');
+    EXPECT_TRUE(trend.out.contains(",1000000.0\n")) << "the spike is a bucket's highest value";
+
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* errorPart;
+    } failures[] = {
+        {{"trend"}, 2, "usage"},
+        {{"trend", file, "--buckets", "0"}, 2, "--buckets"},
+        {{"trend", file, "--columns", "Value9"}, 1, "no value column 'Value9'"},
+        {{"trend", file, "--columns", "CollectTime"}, 1, "no value column 'CollectTime'"},
+    };
+    for (const auto& c : failures) {
+        const CliResult result = runCli(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.errorPart))) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+    ASSERT_EQ(runCli({"sample", "alarms", t.path("a.db"), "--rows", "10"}).exitCode, 0);
+    EXPECT_EQ(runCli({"trend", t.path("a.db")}).exitCode, 1);
+}
