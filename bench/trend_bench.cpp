@@ -12,6 +12,7 @@
 #include "bench_support.h"
 
 #include "store/CDataOperator.h"
+#include "store/CTimeSearch.h"
 #include "store/CTrendScan.h"
 
 #include <benchmark/benchmark.h>
@@ -101,6 +102,18 @@ void BM_TimeRange(benchmark::State& state)
         state.counters["scan_ms"] = scan * 1000;
         state.counters["ratio_vs_scan"] = bisection / scan;
     }
+    // The search alone (the rest is writing the new file, which both pay).
+    int probes = 0;
+    const double search = medianSeconds(
+        [&] {
+            CTimeSearch bisect(store.db, store.tableName, store.rowidAlias(), QStringLiteral("CollectTime"));
+            if (!bisect.firstAtOrAfter(start) || !bisect.firstAfter(end))
+                std::abort();
+            probes = bisect.probes();
+        },
+        5);
+    state.counters["search_ms"] = search * 1000;
+    state.counters["probes"] = probes;
     QFile::remove(out);
 }
 

@@ -24,6 +24,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
@@ -32,6 +34,27 @@ namespace {
 double ms(double seconds)
 {
     return seconds * 1000.0;
+}
+
+// The longest gap over 1 ms between two ticks of a 1 ms timer while
+// `running` holds, and the ticks counted.
+std::pair<double, int> longestStall(const std::function<bool()>& running)
+{
+    double longest = 0;
+    int ticks = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6 - 1.0);
+        clock.restart();
+        ++ticks;
+    });
+    ticker.start();
+    while (running())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return {longest, ticks};
 }
 
 } // namespace
@@ -52,6 +75,10 @@ int runOverviewBench(CVantrelApp& app, CMainFrame& frame)
         alone = medianSeconds([&] { CTrendScan(source).run(2000, store.recordCount); }, 1);
     }
 
+    QElapsedTimer idleClock;
+    idleClock.start();
+    const double idleStall = longestStall([&] { return idleClock.elapsed() < 3000; }).first;
+
     QElapsedTimer scanClock;
     scanClock.start();
     auto* doc = qobject_cast<CVantrelDoc*>(app.OpenDocumentFile(file));
@@ -68,21 +95,8 @@ int runOverviewBench(CVantrelApp& app, CMainFrame& frame)
 
     // The event loop while the worker reads: every gap between two ticks
     // of a 1 ms timer over 1 ms is time the window could not answer in.
-    double longestStall = 0;
-    int ticks = 0;
-    QElapsedTimer tickClock;
-    tickClock.start();
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, double(tickClock.nsecsElapsed()) / 1e6 - 1.0);
-        tickClock.restart();
-        ++ticks;
-    });
-    ticker.start();
-    while (doc->overview().state() == CTrendOverview::State::Scanning)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ticker.stop();
+    const auto [stall, ticks] =
+        longestStall([doc] { return doc->overview().state() == CTrendOverview::State::Scanning; });
     const double inWindow = double(scanClock.nsecsElapsed()) / 1e9;
     if (doc->overview().state() != CTrendOverview::State::Ready) {
         std::fprintf(stderr, "overview scan failed\n");
@@ -121,7 +135,8 @@ int runOverviewBench(CVantrelApp& app, CMainFrame& frame)
                 doc->overview().buckets().bucketCount(), doc->overview().buckets().columnCount());
     std::printf("scan in the window (open to done):   %8.1f ms  (the scan alone %.1f ms, ratio %.2f)\n",
                 ms(inWindow), ms(alone), inWindow / alone);
-    std::printf("event loop's longest stall meanwhile: %7.1f ms  (%d ticks of a 1 ms timer)\n", longestStall, ticks);
+    std::printf("event loop's longest stall meanwhile: %7.1f ms  (%d ticks of a 1 ms timer)\n", stall, ticks);
+    std::printf("the same for 3 s with no scan:        %7.1f ms  (what the machine's load alone makes)\n", idleStall);
     std::printf("strip paint, columns anew:            %7.2f ms\n", ms(paintAnew));
     std::printf("strip paint, columns kept:            %7.2f ms\n", ms(paintKept));
     std::printf("click in the strip to its page, painted: %5.1f ms\n", ms(click));

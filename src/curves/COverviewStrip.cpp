@@ -126,6 +126,12 @@ double COverviewStrip::yOfValue(double value) const
 // the file's length.
 void COverviewStrip::buildBands()
 {
+    computeBands();
+    renderBands();
+}
+
+void COverviewStrip::computeBands()
+{
     bands.clear();
     bandsValid = true;
     if (!document || document->overview().state() != CTrendOverview::State::Ready)
@@ -207,7 +213,7 @@ void COverviewStrip::paintEvent(QPaintEvent*)
     painter.fillRect(area, Qt::white);
     if (!bands.empty()) {
         drawPageAndSelection(painter, area);
-        drawBands(painter, area);
+        painter.drawImage(area.topLeft(), bandImage);
         drawTimeLabels(painter, area);
         drawValueLabels(painter, area);
     } else {
@@ -218,20 +224,26 @@ void COverviewStrip::paintEvent(QPaintEvent*)
     painter.drawRect(area.adjusted(0, 0, -1, -1));
 }
 
-void COverviewStrip::drawBands(QPainter& painter, const QRect& area) const
+// The bands go into an image of the plot area, pixel by pixel, once per
+// change of the overview or of the strip's size; a paint then copies it.
+// A column of a band is a run of pixels in one column of the image, which
+// costs a fraction of what QPainter takes for as many one-pixel figures.
+void COverviewStrip::renderBands()
 {
-    painter.save();
-    painter.setClipRect(area);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    std::vector<QLineF> lines;
+    const QRect area = plotArea();
+    bandImage = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    bandImage.fill(Qt::transparent);
+    const double top = area.top();
+    const int rows = bandImage.height();
+    const qsizetype stride = bandImage.bytesPerLine() / qsizetype(sizeof(QRgb));
+    auto* pixels = reinterpret_cast<QRgb*>(bandImage.bits());
     for (const Band& band : bands) {
-        lines.clear();
-        lines.reserve(band.lows.size());
+        const QRgb colour = band.colour.rgba();
         double previousLow = std::numeric_limits<double>::quiet_NaN();
         double previousHigh = previousLow;
-        for (size_t x = 0; x < band.lows.size(); ++x) {
-            double low = band.lows[x];
-            double high = band.highs[x];
+        for (size_t x = 0; x < band.lows.size() && int(x) < bandImage.width(); ++x) {
+            const double low = band.lows[x];
+            const double high = band.highs[x];
             if (std::isnan(low)) {
                 previousLow = previousHigh = low;
                 continue;
@@ -242,18 +254,14 @@ void COverviewStrip::drawBands(QPainter& painter, const QRect& area) const
             const double joinedHigh = std::isnan(previousLow) ? high : std::max(high, previousLow);
             previousLow = low;
             previousHigh = high;
-            low = joinedLow;
-            high = joinedHigh;
-            const double px = area.left() + double(x) + 0.5;
-            const double top = yOfValue(high);
-            // At least a pixel tall, so a flat stretch still shows.
-            const double bottom = std::max(yOfValue(low), top + 1.0);
-            lines.emplace_back(px, top, px, bottom);
+            // Clamped to the plot, where a value beyond a fixed range runs
+            // into the frame; at least a pixel tall, so a flat stretch shows.
+            const int upper = int(std::clamp(std::floor(yOfValue(joinedHigh) - top), 0.0, double(rows - 1)));
+            const int lower = int(std::clamp(std::floor(yOfValue(joinedLow) - top), 0.0, double(rows - 1)));
+            for (int y = upper; y <= lower; ++y)
+                pixels[qsizetype(y) * stride + qsizetype(x)] = colour;
         }
-        painter.setPen(QPen(band.colour, 1));
-        painter.drawLines(lines.data(), int(lines.size()));
     }
-    painter.restore();
 }
 
 void COverviewStrip::drawPageAndSelection(QPainter& painter, const QRect& area) const

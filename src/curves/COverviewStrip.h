@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include <vector>
@@ -67,7 +68,8 @@ private:
         std::vector<double> highs;
     };
     void buildBands();
-    void drawBands(QPainter& painter, const QRect& area) const;
+    void computeBands();
+    void renderBands();
     void drawPageAndSelection(QPainter& painter, const QRect& area) const;
     void drawTimeLabels(QPainter& painter, const QRect& area) const;
     void drawValueLabels(QPainter& painter, const QRect& area) const;
@@ -77,6 +79,7 @@ private:
 
     CVantrelDoc* document = nullptr;
     std::vector<Band> bands;
+    QImage bandImage;
     bool bandsValid = false;
     double lowest = 0;
     double highest = 1;

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <limits>
 
@@ -15,6 +17,7 @@ constexpr char unit[] = "EditWnd/VantrelDoc";
 // The strip shows the scan's progress; more than a few reports a second
 // would only cost the window time.
 constexpr qint64 progressEveryMs = 100;
+constexpr int workerNice = 5;
 
 // "2026-01-01 08:00:00.250" to the second it begins or, with `roundUp`,
 // the second it ends in.
@@ -60,6 +63,10 @@ void CTrendOverview::start(const CDataOperator& dataStore, int wantedBuckets)
     const int run = ++generation;
     const qint64 records = expected;
     worker = QThread::create([this, job, run, records, wantedBuckets] {
+        // Niced, so that where the scan and the window want the same core
+        // the window goes first (Qt's thread priorities change nothing for
+        // Linux's normal scheduling; the nice value is the thread's own).
+        setpriority(PRIO_PROCESS, 0, workerNice);
         QElapsedTimer clock;
         clock.start();
         qint64 reported = -progressEveryMs;
@@ -71,9 +78,7 @@ void CTrendOverview::start(const CDataOperator& dataStore, int wantedBuckets)
         });
         QMetaObject::invokeMethod(this, [this, run, result] { onFinished(run, result); }, Qt::QueuedConnection);
     });
-    // Below the window's thread, so that on a busy machine the scan is the
-    // one that waits.
-    worker->start(QThread::LowPriority);
+    worker->start();
     emit changed();
 }
 
