@@ -1,6 +1,7 @@
 #include "app/MenuLayout.h"
 
 #include "docview/CommandIds.h"
+#include "i18n/LangKeys.h"
 
 namespace menulayout {
 
@@ -9,12 +10,18 @@ const std::vector<TopMenu>& documentMenu()
     static const std::vector<TopMenu> menu = {
         {{cmd::FileOpen, cmd::FileClose, cmd::FileSave, 0, cmd::ImportCsv, cmd::ExportPageCsv,
           cmd::ExportAllCsv, 0, cmd::FilePrint, cmd::PrintCurves, cmd::Query, cmd::FilePrintPreview,
-          cmd::FilePrintSetup, 0, cmd::FileMruFirst, 0, cmd::AppExit}},
+          cmd::FilePrintSetup, cmd::ExportPdf, 0, cmd::FileMruFirst, 0, cmd::AppExit}},
         {{cmd::ViewToolbar, cmd::ViewStatusBar, cmd::DrawCurves, cmd::CurveSettings, cmd::ShowReport}},
         {{cmd::LanguageChinese, cmd::LanguageEnglish}},
         {{cmd::AppAbout}},
     };
     return menu;
+}
+
+const OwnText* ownText(int command)
+{
+    static const OwnText exportPdf{langkeys::PrintDlg, langkeys::PrintDlgKey::ExportPdfItem};
+    return command == cmd::ExportPdf ? &exportPdf : nullptr;
 }
 
 const std::vector<Accelerator>& accelerators()

@@ -15,6 +15,15 @@ struct TopMenu {
 
 const std::vector<TopMenu>& documentMenu();
 
+// Items added to the menu after the numbered ones were given their keys
+// take their text from a module and key of their own, so the numbering of
+// the language files stays as it is. Null for a numbered item.
+struct OwnText {
+    const char16_t* module;
+    int key;
+};
+const OwnText* ownText(int command);
+
 struct Accelerator {
     QKeySequence keys;
     int command;

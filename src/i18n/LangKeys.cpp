@@ -26,7 +26,7 @@ constexpr KeyRange keyRanges[] = {
     {ExportDlg, 13, 13, u""},
     {ExportDlg, 19, 23, u""},
     {PrintDlg, PageFooterFormat, PageFooterFormat, u"%d%d"},
-    {PrintDlg, 2, 3, u""},
+    {PrintDlg, 2, 6, u""},        // narrow paper, sample files only, Export as PDF, print failed
     {QueryDlg, 1, 9, u""},
     {LineChart, 1, 8, u""},       // axis name, refusal, context menu and its dialogs
     {CurveSetDlg, 1, 14, u""},

@@ -44,6 +44,16 @@ inline constexpr int SavePngCaption = 7;
 inline constexpr int SavePdfCaption = 8;
 } // namespace LineChartKey
 
+// PrintDlg: the footer (PageFooterFormat), the messages of report
+// printing, and what Export as PDF shows.
+namespace PrintDlgKey {
+inline constexpr int PaperTooNarrow = 2;
+inline constexpr int SampleDataOnly = 3;
+inline constexpr int ExportPdfItem = 4;    // the File menu's item
+inline constexpr int ExportPdfCaption = 5; // its save dialog
+inline constexpr int PrintFailed = 6;
+} // namespace PrintDlgKey
+
 // The status bar prompt for commands outside the toolbar table and for idle.
 inline constexpr int IdlePrompt = 0;
 
