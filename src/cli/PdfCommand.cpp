@@ -109,6 +109,7 @@ int writeCurves(const QString& file, const QString& out, int page, int rowsPerPa
         // range of the settings file, laid out at screen resolution on the
         // shape of the paper so its text prints at the size it is read.
         CVantrelDoc doc(DocumentSettings{rowsPerPage, QString()});
+        doc.SetPathName(file, false);
         if (!doc.OnOpenDocument(file) || (page != 1 && doc.openPage(page) != CVantrelDoc::PageOpened)) {
             result = cli::fail(file, QStringLiteral("the page cannot be read"));
         } else {
