@@ -14,3 +14,8 @@ QString benchSampleFile(int rows, bool gaps = false);
 double medianShellSeconds(const QString& command, int runs = 5);
 double medianSeconds(const std::function<void()>& work, int runs = 5);
 QString shellQuote(const QString& s);
+// Peak resident memory of this process in MB while `work` runs: the
+// kernel's high-water mark is first reset to the present size
+// (/proc/self/clear_refs), so earlier work does not count. -1 where the
+// kernel does not offer that.
+double peakMegabytesDuring(const std::function<void()>& work);
