@@ -10,7 +10,9 @@
 #include "docview/MessageSeam.h"
 #include "docview/ProgressRunner.h"
 #include "util/Log.h"
+#include "util/ProfileFile.h"
 #include "i18n/LangKeys.h"
+#include "xlsx/XlsxExport.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,17 +25,25 @@ namespace {
 constexpr char unit[] = "EditWnd/VantrelView";
 const QString csvFilter = QStringLiteral("CSV (*.csv)");
 
+const QString encodingSection = QStringLiteral("CsvExport");
+const QString encodingKey = QStringLiteral("ENCODING");
+
 // A menu item's text as a window title: no accelerator mark ("(&A)" or
 // "&"), no shortcut hint, no trailing dots.
-QString menuTitle(int key)
+QString titleOf(const QString& menuText)
 {
-    QString title = langText(langkeys::MenuBar, key).section(u'\t', 0, 0);
+    QString title = menuText.section(u'\t', 0, 0);
     static const QRegularExpression mark(QStringLiteral("\\(&.\\)"));
     title.remove(mark);
     title.remove(u'&');
     while (title.endsWith(u'.'))
         title.chop(1);
     return title.trimmed();
+}
+
+QString menuTitle(int key)
+{
+    return titleOf(langText(langkeys::MenuBar, key));
 }
 
 QWidget* mainWindow()
@@ -57,6 +67,56 @@ void showResult(const CsvResult& result)
     uilib::showMessage(mainWindow(), message);
 }
 
+// The save dialog's CSV file types, in the order of the encodings.
+struct CsvType {
+    CsvExport::Encoding encoding;
+    int textKey;
+};
+constexpr CsvType csvTypes[] = {
+    {CsvExport::Encoding::Utf8, 24},
+    {CsvExport::Encoding::Utf8Bom, 25},
+    {CsvExport::Encoding::Gb18030, 26},
+};
+
+QString csvTypeFilter(const CsvType& type)
+{
+    return langText(langkeys::ExportDlg, type.textKey) + QStringLiteral(" (*.csv)");
+}
+
+// Asks for the file; empty when cancelled. A name typed without an
+// extension gets `extension`.
+QString askSavePath(int titleKey, const QString& filter, const QString& extension, QString* selectedFilter = nullptr)
+{
+    QString path = uilib::getSaveFileName(mainWindow(), langText(langkeys::ExportDlg, titleKey), QString(), filter,
+                                          selectedFilter);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += extension;
+    return path;
+}
+
+// The texts the grid shows in the alarm-text column, so the file says what
+// the user sees.
+CsvExport::AlarmTextMap shownAlarmTexts(CVantrelView& view, CVantrelDoc& doc)
+{
+    const auto texts = doc.store.alarmTexts.find(view.shownAlarmTextLanguage());
+    return texts != doc.store.alarmTexts.end() ? texts->second : CsvExport::AlarmTextMap();
+}
+
+// Runs an export of all pages under the progress window, counted in
+// records: pages mean little to someone waiting.
+CsvResult withProgress(CVantrelDoc& doc, const QString& title,
+                       const std::function<CsvResult(const CsvProgress&)>& exportAll)
+{
+    ProgressRunner progress(mainWindow(), title, langText(langkeys::QueryDlg, 3));
+    const qint64 records = std::max(doc.recordCount, 0);
+    const qint64 perPage = std::max(doc.rowsPerPage, 1);
+    return exportAll([&](qint64 pagesDone, qint64 pages) {
+        const qint64 total = records > 0 ? records : pages;
+        const qint64 done = records > 0 ? std::min(pagesDone * perPage, records) : pagesDone;
+        return progress.report(done, total);
+    });
+}
+
 } // namespace
 
 void OnSaveAsCsv(CVantrelView& view, bool allPages)
@@ -64,36 +124,54 @@ void OnSaveAsCsv(CVantrelView& view, bool allPages)
     CVantrelDoc* doc = view.getDocument();
     if (!doc || !doc->hasExportableData())
         return;
-    QString path = uilib::getSaveFileName(mainWindow(), langText(langkeys::ExportDlg, 19), QString(), csvFilter);
+    ProfileFile settings(settingsFilePath());
+    CsvExport::Encoding encoding = CsvExport::Encoding::Utf8;
+    CsvExport::encodingFromName(settings.getString(encodingSection, encodingKey, QString()), &encoding);
+    QStringList filters;
+    QString selected;
+    for (const CsvType& type : csvTypes) {
+        filters << csvTypeFilter(type);
+        if (type.encoding == encoding)
+            selected = filters.back();
+    }
+    const QString path = askSavePath(19, filters.join(QStringLiteral(";;")), QStringLiteral(".csv"), &selected);
     if (path.isEmpty())
         return;
-    // The default extension: a name typed without one gets ".csv".
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
+    for (const CsvType& type : csvTypes) {
+        if (selected == csvTypeFilter(type))
+            encoding = type.encoding;
+    }
+    settings.writeString(encodingSection, encodingKey, CsvExport::encodingName(encoding));
 
-    // The texts the grid shows in the alarm-text column, so the file says
-    // what the user sees.
-    CsvExport::AlarmTextMap alarmTexts;
-    const auto texts = doc->store.alarmTexts.find(view.shownAlarmTextLanguage());
-    if (texts != doc->store.alarmTexts.end())
-        alarmTexts = texts->second;
+    const CsvExport::AlarmTextMap alarmTexts = shownAlarmTexts(view, *doc);
     const CsvExport::PageView page{doc->page, doc->fileKind, doc->displayColumnCount, alarmTexts};
-
     if (!allPages) {
-        showResult(CsvExport::exportPage(path, page));
+        showResult(CsvExport::exportPage(path, page, encoding));
         return;
     }
-    ProgressRunner progress(mainWindow(), menuTitle(7), langText(langkeys::QueryDlg, 3));
-    const qint64 records = std::max(doc->recordCount, 0);
-    const qint64 perPage = std::max(doc->rowsPerPage, 1);
-    const CsvResult result = CsvExport::exportAll(
-        path, doc->store, doc->currentPage, page, [&](qint64 pagesDone, qint64 pages) {
-            // Counted in records: pages mean little to someone waiting.
-            const qint64 total = records > 0 ? records : pages;
-            const qint64 done = records > 0 ? std::min(pagesDone * perPage, records) : pagesDone;
-            return progress.report(done, total);
-        });
-    showResult(result);
+    showResult(withProgress(*doc, menuTitle(7), [&](const CsvProgress& progress) {
+        return CsvExport::exportAll(path, doc->store, doc->currentPage, page, progress, encoding);
+    }));
+}
+
+void OnSaveAsExcel(CVantrelView& view, bool allPages)
+{
+    CVantrelDoc* doc = view.getDocument();
+    if (!doc || !doc->hasExportableData())
+        return;
+    const QString path =
+        askSavePath(28, langText(langkeys::ExportDlg, 27) + QStringLiteral(" (*.xlsx)"), QStringLiteral(".xlsx"));
+    if (path.isEmpty())
+        return;
+    const CsvExport::AlarmTextMap alarmTexts = shownAlarmTexts(view, *doc);
+    const CsvExport::PageView page{doc->page, doc->fileKind, doc->displayColumnCount, alarmTexts};
+    if (!allPages) {
+        showResult(XlsxExport::exportPage(path, doc->store, page));
+        return;
+    }
+    showResult(withProgress(*doc, titleOf(langText(langkeys::ExportDlg, 30)), [&](const CsvProgress& progress) {
+        return XlsxExport::exportAll(path, doc->store, doc->currentPage, page, progress);
+    }));
 }
 
 void OnImportCsv(CVantrelDoc&)

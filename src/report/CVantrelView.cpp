@@ -67,6 +67,8 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
     onCommand(cmd::Query, [this] { recordcommands::OnQueryData(*this); });
     onCommand(cmd::ExportPageCsv, [this] { csvfilecommands::OnSaveAsCsv(*this, false); });
     onCommand(cmd::ExportAllCsv, [this] { csvfilecommands::OnSaveAsCsv(*this, true); });
+    onCommand(cmd::ExportPageXlsx, [this] { csvfilecommands::OnSaveAsExcel(*this, false); });
+    onCommand(cmd::ExportAllXlsx, [this] { csvfilecommands::OnSaveAsExcel(*this, true); });
 }
 
 CVantrelView::~CVantrelView() = default;
