@@ -14,13 +14,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 namespace {
 
 constexpr int records = 1000000;
-std::map<int, double> encodingSeconds; // by encoding, for the ratio to UTF-8
 
 struct OpenFile {
     CDataOperator store;
@@ -48,29 +49,46 @@ double shellExportSeconds(const QString& file, const QString& out)
     return seconds;
 }
 
-void BM_ExportEncoding(benchmark::State& state)
+// The three encodings run in turn, five rounds, and each takes its median:
+// on a machine shared with other work, load that comes and goes then
+// falls on all three alike, and the ratios stay fair.
+void BM_ExportEncodings(benchmark::State& state)
 {
-    const auto encoding = CsvExport::Encoding(state.range(0));
     OpenFile open;
-    const QString out = QStringLiteral("%1/export_%2.csv").arg(benchDir(), CsvExport::encodingName(encoding));
+    const QString out = QStringLiteral("%1/export_encoding.csv").arg(benchDir());
     const double shell = shellExportSeconds(open.store.filePath, out + QStringLiteral(".shell"));
-    double ours = 0;
+    const CsvExport::Encoding encodings[] = {CsvExport::Encoding::Utf8, CsvExport::Encoding::Utf8Bom,
+                                             CsvExport::Encoding::Gb18030};
+    std::map<int, std::vector<double>> times;
+    auto median = [&](CsvExport::Encoding encoding) {
+        std::vector<double>& t = times[int(encoding)];
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    };
     for (auto _ : state) {
-        ours = medianSeconds(
-            [&] {
-                if (!CsvExport::exportAll(out, open.store, 1, open.view(), {}, encoding).ok)
-                    std::abort();
-            },
-            3);
-        state.SetIterationTime(ours);
+        for (int round = 0; round < 5; ++round) {
+            for (CsvExport::Encoding encoding : encodings) {
+                times[int(encoding)].push_back(medianSeconds(
+                    [&] {
+                        if (!CsvExport::exportAll(out, open.store, 1, open.view(), {}, encoding).ok)
+                            std::abort();
+                    },
+                    1));
+            }
+        }
+        state.SetIterationTime(median(CsvExport::Encoding::Utf8));
     }
     QFile::remove(out);
-    encodingSeconds[state.range(0)] = ours;
-    state.SetLabel(CsvExport::encodingName(encoding).toStdString());
+    const double utf8 = median(CsvExport::Encoding::Utf8);
+    const double bom = median(CsvExport::Encoding::Utf8Bom);
+    const double gb18030 = median(CsvExport::Encoding::Gb18030);
     state.counters["shell_ms"] = shell * 1000;
-    state.counters["ratio_vs_shell"] = ours / shell;
-    if (encodingSeconds.count(0))
-        state.counters["ratio_vs_utf8"] = ours / encodingSeconds[0];
+    state.counters["utf8_ms"] = utf8 * 1000;
+    state.counters["bom_ms"] = bom * 1000;
+    state.counters["gb18030_ms"] = gb18030 * 1000;
+    state.counters["bom_vs_utf8"] = bom / utf8;
+    state.counters["gb18030_vs_utf8"] = gb18030 / utf8;
+    state.counters["utf8_vs_shell"] = utf8 / shell;
 }
 
 void BM_ExportXlsx(benchmark::State& state)
@@ -113,11 +131,5 @@ void BM_ExportXlsx(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ExportEncoding)
-    ->Arg(int(CsvExport::Encoding::Utf8))
-    ->Arg(int(CsvExport::Encoding::Utf8Bom))
-    ->Arg(int(CsvExport::Encoding::Gb18030))
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportEncodings)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportXlsx)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
