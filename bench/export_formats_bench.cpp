@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <xlsxwriter.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -129,7 +131,41 @@ void BM_ExportXlsx(benchmark::State& state)
     QFile::remove(xlsx);
 }
 
+// libxlsxwriter alone writing a workbook of the sample's shape (key, time,
+// four values) from numbers already at hand: what the library itself costs,
+// the floor under BM_ExportXlsx.
+void BM_XlsxLibraryAlone(benchmark::State& state)
+{
+    const QByteArray path = QStringLiteral("%1/library.xlsx").arg(benchDir()).toLocal8Bit();
+    const QByteArray folder = benchDir().toLocal8Bit();
+    double seconds = 0;
+    for (auto _ : state) {
+        seconds = medianSeconds(
+            [&] {
+                lxw_workbook_options options{};
+                options.constant_memory = LXW_TRUE;
+                options.tmpdir = const_cast<char*>(folder.constData());
+                lxw_workbook* book = workbook_new_opt(path.constData(), &options);
+                lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+                lxw_format* date = workbook_add_format(book);
+                format_set_num_format(date, "yyyy-mm-dd hh:mm:ss");
+                for (lxw_row_t row = 0; row < lxw_row_t(records); ++row) {
+                    worksheet_write_number(sheet, row, 0, row + 1, nullptr);
+                    worksheet_write_number(sheet, row, 1, 46023.0 + row / 86400.0, date);
+                    for (lxw_col_t v = 2; v < 6; ++v)
+                        worksheet_write_number(sheet, row, v, 50.0 + ((row + 37 * v) % 8000) / 100.0, nullptr);
+                }
+                if (workbook_close(book) != LXW_NO_ERROR)
+                    std::abort();
+            },
+            3);
+        state.SetIterationTime(seconds);
+    }
+    QFile::remove(QString::fromLocal8Bit(path));
+}
+
 } // namespace
 
 BENCHMARK(BM_ExportEncodings)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportXlsx)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxLibraryAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
