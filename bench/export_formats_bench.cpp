@@ -30,7 +30,7 @@ struct OpenFile {
     OpenFile()
     {
         store.setRowsPerPage(1000);
-        int kind = 0;
+        DataFileKind kind = UnknownFile;
         if (store.openDataFile(benchSampleFile(records), kind) != 0)
             std::abort();
     }
@@ -72,7 +72,7 @@ void BM_ExportEncodings(benchmark::State& state)
             for (CsvExport::Encoding encoding : encodings) {
                 times[int(encoding)].push_back(medianSeconds(
                     [&] {
-                        if (!CsvExport::exportAll(out, open.store, 1, open.view(), {}, encoding).ok)
+                        if (!CsvExport::exportAll(out, open.store, open.view(), {}, encoding).ok)
                             std::abort();
                     },
                     1));
@@ -103,7 +103,7 @@ void BM_ExportXlsx(benchmark::State& state)
     const double csvPeak = peakMegabytesDuring([&] {
         csvSeconds = medianSeconds(
             [&] {
-                if (!CsvExport::exportAll(csv, open.store, 1, open.view()).ok)
+                if (!CsvExport::exportAll(csv, open.store, open.view()).ok)
                     std::abort();
             },
             3);
@@ -114,7 +114,7 @@ void BM_ExportXlsx(benchmark::State& state)
         peak = peakMegabytesDuring([&] {
             ours = medianSeconds(
                 [&] {
-                    if (!XlsxExport::exportAll(xlsx, open.store, 1, open.view()).ok)
+                    if (!XlsxExport::exportAll(xlsx, open.store, open.view()).ok)
                         std::abort();
                 },
                 3);

@@ -1,6 +1,7 @@
 #include "app/MenuLayout.h"
 
 #include "docview/CommandIds.h"
+#include "i18n/LangKeys.h"
 
 namespace menulayout {
 
@@ -21,9 +22,9 @@ int ownTextKey(int command)
 {
     switch (command) {
     case cmd::ExportPageXlsx:
-        return 29;
+        return langkeys::ExportDlgKey::SavePageWorkbook;
     case cmd::ExportAllXlsx:
-        return 30;
+        return langkeys::ExportDlgKey::SaveAllWorkbook;
     default:
         return 0;
     }

@@ -97,7 +97,7 @@ int runExportCommand(const QStringList& arguments)
 
     CDataOperator store;
     store.setRowsPerPage(rowsPerPage);
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     const int opened = store.openDataFile(file, kind);
     if (opened < 0)
         return cli::fail(file, openFailure(opened, store));
@@ -119,15 +119,15 @@ int runExportCommand(const QStringList& arguments)
             __gnu_cxx::stdio_filebuf<char> buffer(STDOUT_FILENO, std::ios::out, 1 << 16);
             std::ostream stream(&buffer);
             result = onePage ? CsvExport::exportPage(stream, view, encoding)
-                             : CsvExport::exportAll(stream, store, 1, view, progressTo(bar), encoding);
+                             : CsvExport::exportAll(stream, store, view, progressTo(bar), encoding);
             if (result.ok && !stream.flush())
                 result = CsvResult::failure(QStringLiteral("ExportDlg"), 3, QStringLiteral("writing failed"));
         } else if (workbook) {
             result = onePage ? XlsxExport::exportPage(out, store, view)
-                             : XlsxExport::exportAll(out, store, 1, view, progressTo(bar));
+                             : XlsxExport::exportAll(out, store, view, progressTo(bar));
         } else {
             result = onePage ? CsvExport::exportPage(out, view, encoding)
-                             : CsvExport::exportAll(out, store, 1, view, progressTo(bar), encoding);
+                             : CsvExport::exportAll(out, store, view, progressTo(bar), encoding);
         }
     }
     if (result.ok)

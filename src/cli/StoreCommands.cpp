@@ -21,7 +21,7 @@ const char* kindName(int kind)
 }
 
 // Opens FILE into the store, or explains in one line why it cannot.
-int openOrFail(CDataOperator& store, const QString& path, int rowsPerPage, int* kind)
+int openOrFail(CDataOperator& store, const QString& path, int rowsPerPage, DataFileKind* kind)
 {
     store.setRowsPerPage(rowsPerPage);
     const int result = store.openDataFile(path, *kind);
@@ -62,7 +62,7 @@ int runInfoCommand(QStringList args)
     if (args.size() != 1)
         return cli::usage(QStringLiteral("usage: vantrel-cli info FILE [--rows-per-page N]"));
     CDataOperator store;
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     if (const int rc = openOrFail(store, args[0], rowsPerPage, &kind))
         return rc;
     cli::out(QStringLiteral("kind: %1").arg(QLatin1String(kindName(kind))));
@@ -94,7 +94,7 @@ int runQueryCommand(QStringList args)
         return cli::usage(QStringLiteral("START lies after END"));
 
     CDataOperator store;
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     if (const int rc = openOrFail(store, file, 1000, &kind))
         return rc;
     if (kind != SampleData)

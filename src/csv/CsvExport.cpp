@@ -112,12 +112,12 @@ CsvResult toFile(const QString& path, const PageView& view, const std::function<
 
 int displayColumnCount(const CDataOperator& store)
 {
-    return store.columnCount - (store.ullTimeIndex > 0 ? 1 : 0);
+    return store.shownColumnCount();
 }
 
 bool hasExportableData(const RecordPage& page, int displayColumnCount)
 {
-    return !page.columns.isEmpty() && !page.rows.empty() && displayColumnCount > 2;
+    return !page.columns.isEmpty() && !page.records.empty() && displayColumnCount > 2;
 }
 
 CsvResult exportPage(std::ostream& out, const PageView& view, Encoding encoding)
@@ -137,8 +137,8 @@ CsvResult exportPage(const QString& path, const PageView& view, Encoding encodin
     return toFile(path, view, [&](std::ostream& out) { return exportPage(out, view, encoding); });
 }
 
-CsvResult exportAll(std::ostream& out, CDataOperator& store, int currentPage, const PageView& view,
-                    const CsvProgress& progress, Encoding encoding)
+CsvResult exportAll(std::ostream& out, CDataOperator& store, const PageView& view, const CsvProgress& progress,
+                    Encoding encoding)
 {
     if (!hasExportableData(view.page, view.displayColumnCount))
         return noData();
@@ -146,7 +146,7 @@ CsvResult exportAll(std::ostream& out, CDataOperator& store, int currentPage, co
     if (!session.begin(out, view, encoding))
         return session.failed();
     const ExportRecords::WalkResult walk = ExportRecords::forEachRecord(
-        store, currentPage, view.alarmTexts,
+        store, view.alarmTexts,
         [&session](const ExportRecords::Fields& fields) { return session.write(fields); }, progress);
     switch (walk.status) {
     case ExportRecords::WalkResult::Done:
@@ -161,11 +161,10 @@ CsvResult exportAll(std::ostream& out, CDataOperator& store, int currentPage, co
     return cannotWriteFile(walk.detail);
 }
 
-CsvResult exportAll(const QString& path, CDataOperator& store, int currentPage, const PageView& view,
-                    const CsvProgress& progress, Encoding encoding)
+CsvResult exportAll(const QString& path, CDataOperator& store, const PageView& view, const CsvProgress& progress,
+                    Encoding encoding)
 {
-    return toFile(path, view,
-                  [&](std::ostream& out) { return exportAll(out, store, currentPage, view, progress, encoding); });
+    return toFile(path, view, [&](std::ostream& out) { return exportAll(out, store, view, progress, encoding); });
 }
 
 } // namespace CsvExport

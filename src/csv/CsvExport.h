@@ -30,7 +30,7 @@ using AlarmTextMap = ExportRecords::AlarmTextMap;
 // What the document tells the export about the page it shows.
 struct PageView {
     const RecordPage& page;
-    int fileKind;
+    DataFileKind fileKind;
     int displayColumnCount;
     const AlarmTextMap& alarmTexts;
 };
@@ -44,11 +44,12 @@ bool hasExportableData(const RecordPage& page, int displayColumnCount);
 CsvResult exportPage(const QString& path, const PageView& view, Encoding encoding = Encoding::Utf8);
 CsvResult exportPage(std::ostream& out, const PageView& view, Encoding encoding = Encoding::Utf8);
 
-// Every page of the store in turn, one page in memory at a time; the store
-// is left on `currentPage` again. `view` is the page the document shows.
-CsvResult exportAll(const QString& path, CDataOperator& store, int currentPage, const PageView& view,
-                    const CsvProgress& progress = {}, Encoding encoding = Encoding::Utf8);
-CsvResult exportAll(std::ostream& out, CDataOperator& store, int currentPage, const PageView& view,
-                    const CsvProgress& progress = {}, Encoding encoding = Encoding::Utf8);
+// Every record of the store, page by page as the page read cuts them, one
+// page in memory at a time; the store's own page stays as it was. `view`
+// is the page the document shows.
+CsvResult exportAll(const QString& path, CDataOperator& store, const PageView& view, const CsvProgress& progress = {},
+                    Encoding encoding = Encoding::Utf8);
+CsvResult exportAll(std::ostream& out, CDataOperator& store, const PageView& view, const CsvProgress& progress = {},
+                    Encoding encoding = Encoding::Utf8);
 
 } // namespace CsvExport

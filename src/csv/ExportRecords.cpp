@@ -47,11 +47,12 @@ public:
     {
     }
 
-    bool rows(const std::map<int, QStringList>& rows, const RecordSink& sink)
+    bool rows(const std::vector<PageRecord>& records, const RecordSink& sink)
     {
-        for (const auto& [key, cells] : rows) {
+        for (const PageRecord& record : records) {
+            const QStringList& cells = record.cells;
             fields.resize(size_t(cells.size()) + 1);
-            fields[0] = std::to_string(key);
+            fields[0] = std::to_string(record.key);
             for (qsizetype i = 0; i < cells.size(); ++i)
                 encodeUtf8(encoder, shownText(cells[i], i == 2, alarmTexts), fields[size_t(i) + 1]);
             if (!sink(fields))
@@ -80,8 +81,9 @@ bool needsWideConversion(const char* text, int length)
 }
 
 // Export all in one pass over the table, cut into pages as the rowid page
-// read cuts it, each page put in key order with its duplicate keys dropped:
-// the bytes of reading page after page, at a third of the cost. Reading
+// read cuts it, each page put in key order (records that share a key in
+// table order): the bytes of reading page after page, at a third of the
+// cost. Reading
 // pages builds a map of QStrings per page through the store's connection,
 // whose mutex every column call takes; here a private connection without
 // that mutex hands UTF-8 bytes straight to the writer. Files this does not
@@ -113,13 +115,7 @@ public:
         if (!hasUtf8Encoding())
             return false;
         const QString table = quoteIdentifier(store.tableName);
-        QString rowid;
-        for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-            if (!hasColumn(QLatin1String(alias))) {
-                rowid = QLatin1String(alias);
-                break;
-            }
-        }
+        const QString& rowid = store.rowidAlias();
         if (rowid.isEmpty())
             return false;
         const QByteArray sql = QStringLiteral("select * from %1 order by %2").arg(table, rowid).toUtf8();
@@ -137,11 +133,7 @@ public:
         std::vector<char> timeColumn(size_t(columns), 0);
         for (int i = 1; i < columns; ++i)
             timeColumn[size_t(i)] = store.isTimeColumn(i);
-        int sampleColumn = -1;
-        if (store.fileKind == SampleData)
-            sampleColumn = store.collectTimeIndex;
-        else if (store.fileKind == OperationLog)
-            sampleColumn = 1;
+        const int sampleColumn = store.timeSampleColumn();
         bool numericTime = store.numericTime;
 
         const size_t rowsPerPage = size_t(store.rowsPerPage);
@@ -192,16 +184,6 @@ private:
         return utf8;
     }
 
-    // The rowid alias must be one no column shadows, as in the page read.
-    bool hasColumn(QLatin1String name) const
-    {
-        for (const QString& column : store.page.columns) {
-            if (column.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    }
-
     // The cell as the page read gives it: NULL empty, text up to a NUL.
     QString wideText(int i)
     {
@@ -242,8 +224,8 @@ private:
         encodeUtf8(encoder, shownText(text, replace, alarmTexts), out);
     }
 
-    // Positions of the page's records in key order, the first of equal keys
-    // only. Pages of files keyed by their rowid are in order already.
+    // Positions of the page's records in key order, records of one key in
+    // table order. Pages of files keyed by their rowid are in order already.
     const std::vector<size_t>& order(size_t filled)
     {
         positions.resize(filled);
@@ -251,13 +233,9 @@ private:
             positions[i] = i;
         bool ascending = true;
         for (size_t i = 1; i < filled && ascending; ++i)
-            ascending = keys[i - 1] < keys[i];
-        if (!ascending) {
+            ascending = keys[i - 1] <= keys[i];
+        if (!ascending)
             std::stable_sort(positions.begin(), positions.end(), [this](size_t a, size_t b) { return keys[a] < keys[b]; });
-            positions.erase(std::unique(positions.begin(), positions.end(),
-                                        [this](size_t a, size_t b) { return keys[a] == keys[b]; }),
-                            positions.end());
-        }
         return positions;
     }
 
@@ -288,11 +266,11 @@ Fields header(const QStringList& columns)
 bool forEachOfPage(const RecordPage& page, const AlarmTextMap& alarmTexts, const RecordSink& sink)
 {
     PageEncoder encoder(alarmTexts);
-    return encoder.rows(page.rows, sink);
+    return encoder.rows(page.records, sink);
 }
 
-WalkResult forEachRecord(CDataOperator& store, int currentPage, const AlarmTextMap& alarmTexts,
-                         const RecordSink& sink, const CsvProgress& progress)
+WalkResult forEachRecord(CDataOperator& store, const AlarmTextMap& alarmTexts, const RecordSink& sink,
+                         const CsvProgress& progress)
 {
     WalkResult result;
     const int pages = store.pageCount();
@@ -321,13 +299,16 @@ WalkResult forEachRecord(CDataOperator& store, int currentPage, const AlarmTextM
         return result;
     }
     PageEncoder encoder(alarmTexts);
+    // Each page into a page of our own: the store's page is the one the
+    // window shows, and must not turn into the last page exported.
+    RecordPage read;
     for (int p = 1; p <= pages; ++p) {
-        if (store.readPage(p) < 0) {
+        if (store.readPage(p, read) < 0) {
             result = WalkResult{WalkResult::ReadFailed,
                                 store.filePath + QStringLiteral(": page %1 could not be read").arg(p)};
             break;
         }
-        if (!encoder.rows(store.page.rows, sink)) {
+        if (!encoder.rows(read.records, sink)) {
             result.status = WalkResult::Stopped;
             break;
         }
@@ -336,8 +317,6 @@ WalkResult forEachRecord(CDataOperator& store, int currentPage, const AlarmTextM
             break;
         }
     }
-    if (currentPage >= 1 && store.readPage(currentPage) < 0)
-        vlog::debugOutput(QStringLiteral("export: page %1 could not be read again").arg(currentPage));
     return result;
 }
 

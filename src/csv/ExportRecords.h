@@ -31,7 +31,7 @@ using RecordSink = std::function<bool(const Fields&)>;
 // The column names as UTF-8.
 Fields header(const QStringList& columns);
 
-// The records of one page in key order. False when the sink stopped.
+// The records of one page in page order. False when the sink stopped.
 bool forEachOfPage(const RecordPage& page, const AlarmTextMap& alarmTexts, const RecordSink& sink);
 
 struct WalkResult {
@@ -40,11 +40,12 @@ struct WalkResult {
     QString detail; // what could not be read
 };
 
-// Every record of the store, page after page (`progress` is called after
-// each page with pages done and the page count; false cancels). The store
-// is left on `currentPage` again. A page that cannot be read fails the
-// walk: a file that claims to hold every record must not have a gap.
-WalkResult forEachRecord(CDataOperator& store, int currentPage, const AlarmTextMap& alarmTexts,
-                         const RecordSink& sink, const CsvProgress& progress = {});
+// Every record of the store, page after page as the page read cuts them
+// (`progress` is called after each page with pages done and the page
+// count; false cancels). The store's own page, the one the window shows,
+// stays as it was. A page that cannot be read fails the walk: a file that
+// claims to hold every record must not have a gap.
+WalkResult forEachRecord(CDataOperator& store, const AlarmTextMap& alarmTexts, const RecordSink& sink,
+                         const CsvProgress& progress = {});
 
 } // namespace ExportRecords

@@ -1,17 +1,17 @@
 #include "document/CsvFileCommands.h"
 
 #include "document/CVantrelDoc.h"
-#include "report/CVantrelView.h"
-#include "app/CVantrelApp.h"
 #include "csv/CsvExport.h"
 #include "csv/CsvImport.h"
 #include "docview/CMDIFrameWnd.h"
+#include "docview/CWinApp.h"
 #include "docview/FileDialogSeam.h"
 #include "docview/MessageSeam.h"
 #include "docview/ProgressRunner.h"
 #include "util/Log.h"
-#include "util/ProfileFile.h"
+#include "util/Settings.h"
 #include "i18n/LangKeys.h"
+#include "i18n/LangText.h"
 #include "xlsx/XlsxExport.h"
 
 #include <QFileInfo>
@@ -24,9 +24,6 @@ namespace {
 
 constexpr char unit[] = "EditWnd/VantrelView";
 const QString csvFilter = QStringLiteral("CSV (*.csv)");
-
-const QString encodingSection = QStringLiteral("CsvExport");
-const QString encodingKey = QStringLiteral("ENCODING");
 
 // A menu item's text as a window title: no accelerator mark ("(&A)" or
 // "&"), no shortcut hint, no trailing dots.
@@ -48,7 +45,7 @@ QString menuTitle(int key)
 
 QWidget* mainWindow()
 {
-    CVantrelApp* app = theApp();
+    CWinApp* app = CWinApp::instance();
     return app ? app->mainFrame() : nullptr;
 }
 
@@ -73,9 +70,9 @@ struct CsvType {
     int textKey;
 };
 constexpr CsvType csvTypes[] = {
-    {CsvExport::Encoding::Utf8, 24},
-    {CsvExport::Encoding::Utf8Bom, 25},
-    {CsvExport::Encoding::Gb18030, 26},
+    {CsvExport::Encoding::Utf8, langkeys::ExportDlgKey::CsvUtf8Type},
+    {CsvExport::Encoding::Utf8Bom, langkeys::ExportDlgKey::CsvUtf8BomType},
+    {CsvExport::Encoding::Gb18030, langkeys::ExportDlgKey::CsvGb18030Type},
 };
 
 QString csvTypeFilter(const CsvType& type)
@@ -96,18 +93,19 @@ QString askSavePath(int titleKey, const QString& filter, const QString& extensio
 
 // The texts the grid shows in the alarm-text column, so the file says what
 // the user sees.
-CsvExport::AlarmTextMap shownAlarmTexts(CVantrelView& view, CVantrelDoc& doc)
+const CsvExport::AlarmTextMap& shownAlarmTexts(const CVantrelDoc& doc)
 {
-    const auto texts = doc.store.alarmTexts.find(view.shownAlarmTextLanguage());
-    return texts != doc.store.alarmTexts.end() ? texts->second : CsvExport::AlarmTextMap();
+    static const CsvExport::AlarmTextMap noTexts;
+    const auto texts = doc.store().alarmTexts.find(doc.alarmTextLanguage);
+    return texts != doc.store().alarmTexts.end() ? texts->second : noTexts;
 }
 
 // Runs an export of all pages under the progress window, counted in
 // records: pages mean little to someone waiting.
-CsvResult withProgress(CVantrelDoc& doc, const QString& title,
+CsvResult withProgress(const CVantrelDoc& doc, const QString& title,
                        const std::function<CsvResult(const CsvProgress&)>& exportAll)
 {
-    ProgressRunner progress(mainWindow(), title, langText(langkeys::QueryDlg, 3));
+    ProgressRunner progress(mainWindow(), title, langText(langkeys::QueryDlg, langkeys::QueryDlgKey::Cancel));
     const qint64 records = std::max(doc.recordCount, 0);
     const qint64 perPage = std::max(doc.rowsPerPage, 1);
     return exportAll([&](qint64 pagesDone, qint64 pages) {
@@ -119,14 +117,12 @@ CsvResult withProgress(CVantrelDoc& doc, const QString& title,
 
 } // namespace
 
-void OnSaveAsCsv(CVantrelView& view, bool allPages)
+void OnSaveAsCsv(CVantrelDoc& doc, bool allPages)
 {
-    CVantrelDoc* doc = view.getDocument();
-    if (!doc || !doc->hasExportableData())
+    if (!doc.hasExportableData())
         return;
-    ProfileFile settings(settingsFilePath());
     CsvExport::Encoding encoding = CsvExport::Encoding::Utf8;
-    CsvExport::encodingFromName(settings.getString(encodingSection, encodingKey, QString()), &encoding);
+    CsvExport::encodingFromName(settings::csvEncoding(), &encoding);
     QStringList filters;
     QString selected;
     for (const CsvType& type : csvTypes) {
@@ -134,60 +130,63 @@ void OnSaveAsCsv(CVantrelView& view, bool allPages)
         if (type.encoding == encoding)
             selected = filters.back();
     }
-    const QString path = askSavePath(19, filters.join(QStringLiteral(";;")), QStringLiteral(".csv"), &selected);
+    const QString path = askSavePath(langkeys::ExportDlgKey::SaveTitle, filters.join(QStringLiteral(";;")),
+                                     QStringLiteral(".csv"), &selected);
     if (path.isEmpty())
         return;
     for (const CsvType& type : csvTypes) {
         if (selected == csvTypeFilter(type))
             encoding = type.encoding;
     }
-    settings.writeString(encodingSection, encodingKey, CsvExport::encodingName(encoding));
+    settings::writeCsvEncoding(CsvExport::encodingName(encoding));
 
-    const CsvExport::AlarmTextMap alarmTexts = shownAlarmTexts(view, *doc);
-    const CsvExport::PageView page{doc->page, doc->fileKind, doc->displayColumnCount, alarmTexts};
+    const CsvExport::AlarmTextMap& alarmTexts = shownAlarmTexts(doc);
     if (!allPages) {
-        showResult(CsvExport::exportPage(path, page, encoding));
+        showResult(CsvExport::exportPage(path, doc.exportView(alarmTexts), encoding));
         return;
     }
-    showResult(withProgress(*doc, menuTitle(7), [&](const CsvProgress& progress) {
-        return CsvExport::exportAll(path, doc->store, doc->currentPage, page, progress, encoding);
+    showResult(withProgress(doc, menuTitle(langkeys::MenuBarKey::SaveAllCsv), [&](const CsvProgress& progress) {
+        return doc.exportAllCsv(path, alarmTexts, progress, encoding);
     }));
 }
 
-void OnSaveAsExcel(CVantrelView& view, bool allPages)
+void OnSaveAsExcel(CVantrelDoc& doc, bool allPages)
 {
-    CVantrelDoc* doc = view.getDocument();
-    if (!doc || !doc->hasExportableData())
+    if (!doc.hasExportableData())
         return;
-    const QString path =
-        askSavePath(28, langText(langkeys::ExportDlg, 27) + QStringLiteral(" (*.xlsx)"), QStringLiteral(".xlsx"));
+    const QString path = askSavePath(langkeys::ExportDlgKey::WorkbookSaveTitle,
+                                     langText(langkeys::ExportDlg, langkeys::ExportDlgKey::WorkbookType)
+                                         + QStringLiteral(" (*.xlsx)"),
+                                     QStringLiteral(".xlsx"));
     if (path.isEmpty())
         return;
-    const CsvExport::AlarmTextMap alarmTexts = shownAlarmTexts(view, *doc);
-    const CsvExport::PageView page{doc->page, doc->fileKind, doc->displayColumnCount, alarmTexts};
+    const CsvExport::AlarmTextMap& alarmTexts = shownAlarmTexts(doc);
     if (!allPages) {
-        showResult(XlsxExport::exportPage(path, doc->store, page));
+        showResult(XlsxExport::exportPage(path, doc.store(), doc.exportView(alarmTexts)));
         return;
     }
-    showResult(withProgress(*doc, titleOf(langText(langkeys::ExportDlg, 30)), [&](const CsvProgress& progress) {
-        return XlsxExport::exportAll(path, doc->store, doc->currentPage, page, progress);
+    const QString title = titleOf(langText(langkeys::ExportDlg, langkeys::ExportDlgKey::SaveAllWorkbook));
+    showResult(withProgress(doc, title, [&](const CsvProgress& progress) {
+        return doc.exportAllWorkbook(path, alarmTexts, progress);
     }));
 }
 
 void OnImportCsv(CVantrelDoc&)
 {
     const QString path =
-        uilib::getOpenFileName(mainWindow(), langText(langkeys::ExportDlg, 20), QString(), csvFilter);
+        uilib::getOpenFileName(mainWindow(), langText(langkeys::ExportDlg, langkeys::ExportDlgKey::ImportTitle),
+                               QString(), csvFilter);
     if (path.isEmpty())
         return;
-    ProgressRunner progress(mainWindow(), menuTitle(5), langText(langkeys::QueryDlg, 3));
+    ProgressRunner progress(mainWindow(), menuTitle(langkeys::MenuBarKey::ImportCsv),
+                            langText(langkeys::QueryDlg, langkeys::QueryDlgKey::Cancel));
     const CsvResult result = CsvImport::importCsv(
         path, QString(), [&](qint64 bytes, qint64 size) { return progress.report(bytes, size, false); });
     if (!result.ok) {
         showResult(result);
         return;
     }
-    if (CVantrelApp* app = theApp())
+    if (CWinApp* app = CWinApp::instance())
         app->OpenDocumentFile(result.newPath);
 }
 

@@ -5,16 +5,17 @@
 // the work; these ask for the file, show the progress of the long ones and
 // show how they ended.
 class CVantrelDoc;
-class CVantrelView;
 
 namespace csvfilecommands {
 
 // Commands 32948 (current page) and 32972 (all pages) of the report view.
-// The save dialog's file types choose the encoding; the last one chosen is
-// offered first next time ([CsvExport] ENCODING of the settings file).
-void OnSaveAsCsv(CVantrelView& view, bool allPages);
+// Alarm IDs are written as the texts of the document's alarm-text
+// language, which is what the report shows. The save dialog's file types
+// choose the encoding; the last one chosen is offered first next time
+// ([CsvExport] ENCODING of the settings file).
+void OnSaveAsCsv(CVantrelDoc& doc, bool allPages);
 // Commands 32980 (current page) and 32981 (all pages): an .xlsx workbook.
-void OnSaveAsExcel(CVantrelView& view, bool allPages);
+void OnSaveAsExcel(CVantrelDoc& doc, bool allPages);
 // Command 32956 of the document.
 void OnImportCsv(CVantrelDoc& doc);
 

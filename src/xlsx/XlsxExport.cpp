@@ -231,11 +231,11 @@ CsvResult exportPage(const QString& path, const CDataOperator& store, const CsvE
     });
 }
 
-CsvResult exportAll(const QString& path, CDataOperator& store, int currentPage, const CsvExport::PageView& view,
+CsvResult exportAll(const QString& path, CDataOperator& store, const CsvExport::PageView& view,
                     const CsvProgress& progress, const Options& options)
 {
     return writeWorkbook(path, store.tableName, view, options, [&](const ExportRecords::RecordSink& sink) {
-        return ExportRecords::forEachRecord(store, currentPage, view.alarmTexts, sink, progress);
+        return ExportRecords::forEachRecord(store, view.alarmTexts, sink, progress);
     });
 }
 

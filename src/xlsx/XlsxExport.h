@@ -32,11 +32,11 @@ struct Options {
     qint64 recordsPerSheet = 1048575;
 };
 
-// The current page, or every page of `store`, which is left on
-// `currentPage` again.
+// The current page, or every page of `store` (whose own page stays as it
+// was).
 CsvResult exportPage(const QString& path, const CDataOperator& store, const CsvExport::PageView& view,
                      const Options& options = {});
-CsvResult exportAll(const QString& path, CDataOperator& store, int currentPage, const CsvExport::PageView& view,
+CsvResult exportAll(const QString& path, CDataOperator& store, const CsvExport::PageView& view,
                     const CsvProgress& progress = {}, const Options& options = {});
 
 } // namespace XlsxExport

@@ -38,12 +38,12 @@ TEST(CsvEncoding, EachEncodingWritesTheSameTextInItsBytes)
     TempFolder folder;
     CDataOperator store;
     store.setRowsPerPage(1);
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     ASSERT_EQ(store.openDataFile(writeFile(folder), kind), 0);
     const CsvExport::PageView view{store.page, store.fileKind, CsvExport::displayColumnCount(store), noTexts};
 
     std::ostringstream plainStream;
-    ASSERT_TRUE(CsvExport::exportAll(plainStream, store, 1, view).ok);
+    ASSERT_TRUE(CsvExport::exportAll(plainStream, store, view).ok);
     const QByteArray utf8 = QByteArray::fromStdString(plainStream.str());
     ASSERT_TRUE(utf8.contains("液位过高 😀"));
     ASSERT_TRUE(utf8.startsWith("\"RecordNo\""));
@@ -59,11 +59,11 @@ TEST(CsvEncoding, EachEncodingWritesTheSameTextInItsBytes)
     for (const auto& c : cases) {
         SCOPED_TRACE(CsvExport::encodingName(c.encoding).toStdString());
         const QString out = folder.path(CsvExport::encodingName(c.encoding) + QStringLiteral(".csv"));
-        const CsvResult all = CsvExport::exportAll(out, store, 1, view, {}, c.encoding);
+        const CsvResult all = CsvExport::exportAll(out, store, view, {}, c.encoding);
         ASSERT_TRUE(all.ok) << all.detail.toStdString();
         EXPECT_EQ(readAll(out), c.expected);
         std::ostringstream stream;
-        ASSERT_TRUE(CsvExport::exportAll(stream, store, 1, view, {}, c.encoding).ok);
+        ASSERT_TRUE(CsvExport::exportAll(stream, store, view, {}, c.encoding).ok);
         EXPECT_EQ(QByteArray::fromStdString(stream.str()), c.expected) << "standard output gets the same bytes";
         std::ostringstream page;
         ASSERT_TRUE(CsvExport::exportPage(page, view, c.encoding).ok);

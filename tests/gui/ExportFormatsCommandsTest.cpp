@@ -39,7 +39,6 @@ TEST_F(ExportFormatsTest, CsvFileTypeChoosesTheEncodingAndIsOfferedFirstNextTime
     CVantrelDoc* doc = open(sample(QStringLiteral("alarms.db"), SampleOptions::Alarms, 30));
     ASSERT_NE(doc, nullptr);
     doc->alarmTextLanguage = 0; // the Chinese alarm texts
-    doc->UpdateAllViews(nullptr, 0, nullptr);
     const QString utf8Type = exportText(24) + QStringLiteral(" (*.csv)");
     const QString bomType = exportText(25) + QStringLiteral(" (*.csv)");
     const QString gbType = exportText(26) + QStringLiteral(" (*.csv)");
@@ -102,7 +101,7 @@ TEST_F(ExportFormatsTest, ExcelCommandsWriteTheWorkbookOfThePageOrAllPages)
 
     CVantrelDoc* doc = open(sample(QStringLiteral("line.db"), SampleOptions::Samples, 2500));
     ASSERT_NE(doc, nullptr);
-    const auto pageBefore = doc->page.rows;
+    const auto pageBefore = doc->page().records;
     const struct {
         int command;
         size_t rows; // header included
@@ -132,7 +131,7 @@ TEST_F(ExportFormatsTest, ExcelCommandsWriteTheWorkbookOfThePageOrAllPages)
         ASSERT_TRUE(book.ok) << book.error.toStdString();
         ASSERT_EQ(book.sheets.size(), 1u);
         EXPECT_EQ(book.sheets[0].rows.size(), c.rows);
-        EXPECT_EQ(doc->page.rows, pageBefore) << "the document still holds the page it shows";
+        EXPECT_EQ(doc->page().records, pageBefore) << "the document still holds the page it shows";
     }
 
     // Cancel: the old workbook stays, and nothing else is left.

@@ -25,7 +25,7 @@ struct OpenStore {
     OpenStore(const QString& path, int rowsPerPage)
     {
         store.setRowsPerPage(rowsPerPage);
-        int kind = 0;
+        DataFileKind kind = UnknownFile;
         EXPECT_EQ(store.openDataFile(path, kind), 0);
     }
     CsvExport::PageView view() const
@@ -128,7 +128,7 @@ TEST_F(XlsxExportTest, CellsOfEveryKindReadBack)
 }
 
 // All pages in record order, a further sheet with the header again each
-// time a sheet is full, progress once per page, the store back on its page.
+// time a sheet is full, progress once per page, the store's page untouched.
 TEST_F(XlsxExportTest, AllPagesContinueOnFurtherSheets)
 {
     const QString db = folder.path(QStringLiteral("s.db"));
@@ -143,7 +143,7 @@ TEST_F(XlsxExportTest, AllPagesContinueOnFurtherSheets)
     XlsxExport::Options sheets;
     sheets.recordsPerSheet = 3;
     const CsvResult result = XlsxExport::exportAll(
-        out, open.store, 3, open.view(),
+        out, open.store, open.view(),
         [&](qint64 done, qint64 total) {
             ++progressCalls;
             EXPECT_EQ(total, 4);
@@ -152,7 +152,7 @@ TEST_F(XlsxExportTest, AllPagesContinueOnFurtherSheets)
         sheets);
     ASSERT_TRUE(result.ok) << result.detail.toStdString();
     EXPECT_EQ(progressCalls, 4);
-    EXPECT_EQ(open.store.page.rows.begin()->first, 5) << "the store is back on page 3";
+    EXPECT_EQ(open.store.page.records.front().key, 5) << "the store's page stays page 3";
 
     const XlsxWorkbook book = readWorkbook(out);
     ASSERT_TRUE(book.ok) << book.error.toStdString();
@@ -208,7 +208,7 @@ TEST_F(XlsxExportTest, OldFileSurvivesEveryFailure)
     const Case cases[] = {
         {"cancelled", folder.path(QStringLiteral("cancel.xlsx")),
          [&](const QString& path) {
-             return XlsxExport::exportAll(path, open.store, 1, open.view(), [](qint64, qint64) { return false; });
+             return XlsxExport::exportAll(path, open.store, open.view(), [](qint64, qint64) { return false; });
          },
          0, "cancelled"},
         {"a text longer than a cell holds", folder.path(QStringLiteral("long.xlsx")),
@@ -217,7 +217,7 @@ TEST_F(XlsxExportTest, OldFileSurvivesEveryFailure)
         {"read-only existing file", folder.path(QStringLiteral("ro.xlsx")),
          [&](const QString& path) {
              QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
-             return XlsxExport::exportAll(path, open.store, 1, open.view());
+             return XlsxExport::exportAll(path, open.store, open.view());
          },
          3, "read-only"},
     };
@@ -234,7 +234,7 @@ TEST_F(XlsxExportTest, OldFileSurvivesEveryFailure)
     }
 
     const QString fresh = folder.path(QStringLiteral("fresh.xlsx"));
-    EXPECT_FALSE(XlsxExport::exportAll(fresh, open.store, 1, open.view(), [](qint64, qint64) { return false; }).ok);
+    EXPECT_FALSE(XlsxExport::exportAll(fresh, open.store, open.view(), [](qint64, qint64) { return false; }).ok);
     EXPECT_FALSE(QFile::exists(fresh)) << "a cancelled export leaves no file";
 }
 
