@@ -27,13 +27,7 @@ constexpr int records = 1000000;
 
 struct OpenFile {
     CDataOperator store;
-    OpenFile()
-    {
-        store.setRowsPerPage(1000);
-        DataFileKind kind = UnknownFile;
-        if (store.openDataFile(benchSampleFile(records), kind) != 0)
-            std::abort();
-    }
+    OpenFile() { openStore(store, benchSampleFile(records), 1000); }
     CsvExport::PageView view() const
     {
         static const CsvExport::AlarmTextMap noTexts;
@@ -99,26 +93,25 @@ void BM_ExportXlsx(benchmark::State& state)
     const QString csv = QStringLiteral("%1/export_for_xlsx.csv").arg(benchDir());
     const QString xlsx = QStringLiteral("%1/export.xlsx").arg(benchDir());
     const double shell = shellExportSeconds(open.store.filePath, csv + QStringLiteral(".shell"));
-    double csvSeconds = 0;
-    const double csvPeak = peakMegabytesDuring([&] {
-        csvSeconds = medianSeconds(
-            [&] {
-                if (!CsvExport::exportAll(csv, open.store, open.view()).ok)
-                    std::abort();
-            },
-            3);
-    });
+    resetPeakMemory();
+    const double csvSeconds = medianSeconds(
+        [&] {
+            if (!CsvExport::exportAll(csv, open.store, open.view()).ok)
+                std::abort();
+        },
+        3);
+    const double csvPeak = memory().peak;
     double ours = 0;
     double peak = 0;
     for (auto _ : state) {
-        peak = peakMegabytesDuring([&] {
-            ours = medianSeconds(
-                [&] {
-                    if (!XlsxExport::exportAll(xlsx, open.store, open.view()).ok)
-                        std::abort();
-                },
-                3);
-        });
+        resetPeakMemory();
+        ours = medianSeconds(
+            [&] {
+                if (!XlsxExport::exportAll(xlsx, open.store, open.view()).ok)
+                    std::abort();
+            },
+            3);
+        peak = memory().peak;
         state.SetIterationTime(ours);
     }
     state.counters["csv_ms"] = csvSeconds * 1000;

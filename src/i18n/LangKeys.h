@@ -21,6 +21,7 @@ inline constexpr char16_t PrintDlg[] = u"PrintDlg";
 inline constexpr char16_t QueryDlg[] = u"QueryDlg";
 inline constexpr char16_t LineChart[] = u"LineChart";
 inline constexpr char16_t CurveSetDlg[] = u"CurveSetDlg";
+inline constexpr char16_t LineTypeDlg[] = u"LineTypeDlg";
 inline constexpr char16_t SetMaxRowsDlg[] = u"SetMaxRowsDlg";
 inline constexpr char16_t MergeDlg[] = u"MergeDlg";
 
@@ -29,6 +30,19 @@ inline constexpr char16_t MergeDlg[] = u"MergeDlg";
 inline constexpr int PageItemFormat = 1;    // OtherMsg: one page number
 inline constexpr int PageFooterFormat = 1;  // PrintDlg: this page, page count
 inline constexpr int RowsOutOfRange = 1;    // SetMaxRowsDlg: the upper limit
+
+// LineChart: the value axis' name, the refusal for files without samples,
+// and the curve chart's context menu with its save dialogs.
+namespace LineChartKey {
+inline constexpr int ValueAxisName = 1;
+inline constexpr int NotSampleData = 2;
+inline constexpr int ShowWholePage = 3;
+inline constexpr int SavePng = 4;
+inline constexpr int SavePdf = 5;
+inline constexpr int CopyImage = 6;
+inline constexpr int SavePngCaption = 7;
+inline constexpr int SavePdfCaption = 8;
+} // namespace LineChartKey
 
 // The status bar prompt for commands outside the toolbar table and for idle.
 inline constexpr int IdlePrompt = 0;

@@ -7,6 +7,7 @@
 #include "docview/CommandIds.h"
 #include "docview/MessageSeam.h"
 #include "util/Log.h"
+#include "util/NumberText.h"
 #include "util/Settings.h"
 #include "i18n/LangKeys.h"
 #include "i18n/LangText.h"
@@ -272,20 +273,7 @@ bool CVantrelView::isDateTimeText(const QString& text)
 
 bool CVantrelView::isNumberText(const QString& text)
 {
-    QStringView body(text);
-    if (body.startsWith(u'-'))
-        body = body.mid(1);
-    // A lone "-" is no number.
-    if (body.isEmpty() || body.front() == u'.' || body.back() == u'.')
-        return false;
-    int points = 0;
-    for (QChar c : body) {
-        if (c == u'.')
-            ++points;
-        else if (c < u'0' || c > u'9')
-            return false;
-    }
-    return points <= 1;
+    return ::isNumberText(text);
 }
 
 void CVantrelView::showInfo(int key)
