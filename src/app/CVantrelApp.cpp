@@ -291,8 +291,9 @@ int CVantrelApp::setMenuItemText(QMenuBar* menu, const QString& moduleName, int 
         for (QAction* item : dropDown->actions()) {
             if (item->isSeparator())
                 continue;
-            if (const menulayout::OwnText* own = menulayout::ownText(item->data().toInt())) {
-                item->setText(langText(own->module, own->key));
+            if (const int own = menulayout::ownTextKey(item->data().toInt())) {
+                item->setText(getLangText(module(langkeys::ExportDlg), own));
+                multiLang->setTrFindModule(moduleName);
                 continue;
             }
             ++key;

@@ -9,7 +9,7 @@ const std::vector<TopMenu>& documentMenu()
 {
     static const std::vector<TopMenu> menu = {
         {{cmd::FileOpen, cmd::FileClose, cmd::FileSave, 0, cmd::ImportCsv, cmd::ExportPageCsv,
-          cmd::ExportAllCsv, 0, cmd::FilePrint, cmd::PrintCurves, cmd::Query, cmd::FilePrintPreview,
+          cmd::ExportAllCsv, cmd::ExportPageXlsx, cmd::ExportAllXlsx, 0, cmd::FilePrint, cmd::PrintCurves, cmd::Query, cmd::FilePrintPreview,
           cmd::FilePrintSetup, cmd::ExportPdf, 0, cmd::FileMruFirst, 0, cmd::AppExit}},
         {{cmd::ViewToolbar, cmd::ViewStatusBar, cmd::DrawCurves, cmd::CurveSettings, cmd::ShowReport}},
         {{cmd::LanguageChinese, cmd::LanguageEnglish}},
@@ -18,10 +18,18 @@ const std::vector<TopMenu>& documentMenu()
     return menu;
 }
 
-const OwnText* ownText(int command)
+int ownTextKey(int command)
 {
-    static const OwnText exportPdf{langkeys::PrintDlg, langkeys::PrintDlgKey::ExportPdfItem};
-    return command == cmd::ExportPdf ? &exportPdf : nullptr;
+    switch (command) {
+    case cmd::ExportPageXlsx:
+        return langkeys::ExportDlgKey::SavePageWorkbook;
+    case cmd::ExportAllXlsx:
+        return langkeys::ExportDlgKey::SaveAllWorkbook;
+    case cmd::ExportPdf:
+        return langkeys::ExportDlgKey::ExportPdfItem;
+    default:
+        return 0;
+    }
 }
 
 const std::vector<Accelerator>& accelerators()

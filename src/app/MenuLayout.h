@@ -15,14 +15,10 @@ struct TopMenu {
 
 const std::vector<TopMenu>& documentMenu();
 
-// Items added to the menu after the numbered ones were given their keys
-// take their text from a module and key of their own, so the numbering of
-// the language files stays as it is. Null for a numbered item.
-struct OwnText {
-    const char16_t* module;
-    int key;
-};
-const OwnText* ownText(int command);
+// Items this program added to the menu take their texts from "ExportDlg"
+// by this key instead of the menu's numbering, so the numbered texts of
+// the language files keep their keys. 0 for a numbered item.
+int ownTextKey(int command);
 
 struct Accelerator {
     QKeySequence keys;

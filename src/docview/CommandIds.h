@@ -53,6 +53,9 @@ inline constexpr int LanguageSelector = 32970;
 inline constexpr int ExportAllCsv = 32972;
 // Ours: the report of the page shown, or the curves, as a PDF file.
 inline constexpr int ExportPdf = 32985;
+// Added by this program: Excel workbooks beside the CSV commands.
+inline constexpr int ExportPageXlsx = 32980;
+inline constexpr int ExportAllXlsx = 32981;
 
 // Toolbar items that carry no command; they stay disabled.
 inline constexpr int PageLabelBefore = 32931;

@@ -81,6 +81,8 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
     onCommand(cmd::FilePrintDirect, [this] { printcommands::OnFilePrint(*this, true); });
     onCommand(cmd::FilePrintPreview, [this] { printcommands::OnFilePrintPreview(*this); });
     onCommand(cmd::ExportPdf, [this] { printcommands::OnExportPdf(*this); });
+    onCommand(cmd::ExportPageXlsx, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsExcel(doc, false); }));
+    onCommand(cmd::ExportAllXlsx, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsExcel(doc, true); }));
 }
 
 CVantrelView::~CVantrelView() = default;

@@ -321,7 +321,7 @@ TEST_F(PrintTest, CurvesPrintAsShownOnOnePage)
 TEST_F(PrintTest, ExportAsPdfSitsInTheFileMenuWithItsOwnText)
 {
     QAction* item = app->commandAction(cmd::ExportPdf);
-    EXPECT_EQ(item->text(), printText(langkeys::PrintDlgKey::ExportPdfItem));
+    EXPECT_EQ(item->text(), languageText(1, langkeys::ExportDlg, langkeys::ExportDlgKey::ExportPdfItem));
     EXPECT_FALSE(enabled(cmd::ExportPdf));
     // The numbered items around it keep their texts.
     EXPECT_EQ(app->commandAction(cmd::FilePrintSetup)->text(), languageText(1, langkeys::MenuBar, 12));
