@@ -29,8 +29,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -293,6 +291,11 @@ int CVantrelApp::setMenuItemText(QMenuBar* menu, const QString& moduleName, int 
         for (QAction* item : dropDown->actions()) {
             if (item->isSeparator())
                 continue;
+            if (const menulayout::OwnText own = menulayout::ownText(item->data().toInt()); own.module) {
+                item->setText(getLangText(module(own.module), own.key));
+                multiLang->setTrFindModule(moduleName);
+                continue;
+            }
             ++key;
             item->setText(getLangText(key));
         }
@@ -439,19 +442,6 @@ void CVantrelApp::OnMergeFiles()
 {
     // No parent, as the merge works on files and not on any open document.
     CMergeDlg dialog;
-    uilib::runModal(dialog);
-}
-
-QPrinter& CVantrelApp::printer()
-{
-    if (!sharedPrinter)
-        sharedPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *sharedPrinter;
-}
-
-void CVantrelApp::OnFilePrintSetup()
-{
-    QPrintDialog dialog(&printer(), mainFrame());
     uilib::runModal(dialog);
 }
 

@@ -1,6 +1,7 @@
 #include "app/MenuLayout.h"
 
 #include "docview/CommandIds.h"
+#include "i18n/LangKeys.h"
 
 namespace menulayout {
 
@@ -8,14 +9,32 @@ const std::vector<TopMenu>& documentMenu()
 {
     static const std::vector<TopMenu> menu = {
         {{cmd::FileOpen, cmd::FileClose, cmd::FileSave, 0, cmd::ImportCsv, cmd::ExportPageCsv,
-          cmd::ExportAllCsv, 0, cmd::FilePrint, cmd::PrintCurves, cmd::Query, cmd::FilePrintPreview,
-          cmd::FilePrintSetup, 0, cmd::FileMruFirst, 0, cmd::AppExit}},
+          cmd::ExportAllCsv, cmd::ExportPageXlsx, cmd::ExportAllXlsx, 0, cmd::FilePrint, cmd::PrintCurves, cmd::Query, cmd::FilePrintPreview,
+          cmd::FilePrintSetup, cmd::ExportPdf, 0, cmd::FileMruFirst, 0, cmd::AppExit}},
         {{cmd::ViewToolbar, cmd::ViewStatusBar, cmd::DrawCurves, cmd::CurveSettings, cmd::ShowReport, 0,
           cmd::ShowOverview, cmd::GoToTime}},
         {{cmd::LanguageChinese, cmd::LanguageEnglish}},
         {{cmd::AppAbout}},
     };
     return menu;
+}
+
+OwnText ownText(int command)
+{
+    switch (command) {
+    case cmd::ExportPageXlsx:
+        return {langkeys::ExportDlg, langkeys::ExportDlgKey::SavePageWorkbook};
+    case cmd::ExportAllXlsx:
+        return {langkeys::ExportDlg, langkeys::ExportDlgKey::SaveAllWorkbook};
+    case cmd::ExportPdf:
+        return {langkeys::ExportDlg, langkeys::ExportDlgKey::ExportPdfItem};
+    case cmd::ShowOverview:
+        return {langkeys::LineChart, langkeys::LineChartKey::ShowOverview};
+    case cmd::GoToTime:
+        return {langkeys::GoToTimeDlg, langkeys::GoToTimeDlgKey::MenuItem};
+    default:
+        return {};
+    }
 }
 
 const std::vector<Accelerator>& accelerators()

@@ -14,7 +14,7 @@ struct KeyRange {
 // (InfoDlg 1, 5 and 18; most of ExportDlg) are looked up nowhere.
 constexpr KeyRange keyRanges[] = {
     {MenuBarTop, 1, 4, u""},      // titles of File, View, Language, Help
-    {MenuBar, 1, 27, u""},        // drop-down items, numbered over the whole menu
+    {MenuBar, 1, 25, u""},        // drop-down items, numbered over the whole menu
     {ToolBar, 1, 15, u""},        // tooltips, keyed by the command text table
     {StatusBar, 0, 15, u""},      // 0 idle prompt, 1-15 command prompts
     {OtherMsg, PageItemFormat, PageItemFormat, u"%d"},
@@ -24,9 +24,9 @@ constexpr KeyRange keyRanges[] = {
     {InfoDlg, 19, 22, u""},
     {ExportDlg, 3, 3, u""},
     {ExportDlg, 13, 13, u""},
-    {ExportDlg, 19, 23, u""},
+    {ExportDlg, 19, 31, u""},     // 24-27 file types, 28 workbook dialog, 29-31 menu items
     {PrintDlg, PageFooterFormat, PageFooterFormat, u"%d%d"},
-    {PrintDlg, 2, 3, u""},
+    {PrintDlg, 2, 5, u""},        // narrow paper, sample files only, PDF save dialog, print failed
     {QueryDlg, 1, 9, u""},
     {LineChart, 1, 15, u""},      // axis name, refusal, context menu and its dialogs, overview
     {CurveSetDlg, 1, 14, u""},
@@ -34,7 +34,7 @@ constexpr KeyRange keyRanges[] = {
     {SetMaxRowsDlg, RowsOutOfRange, RowsOutOfRange, u"%d"},
     {SetMaxRowsDlg, 2, 4, u""},
     {MergeDlg, 1, 11, u""},
-    {GoToTimeDlg, 1, 6, u""},
+    {GoToTimeDlg, 1, 7, u""},
 };
 
 std::vector<LangKey> expand()

@@ -53,6 +53,15 @@ inline constexpr int ClearSelection = 14;
 inline constexpr int OverviewHint = 15;      // what a click and a drag do
 } // namespace LineChartKey
 
+// PrintDlg: the footer (PageFooterFormat), the messages of printing, and
+// the save dialog of Export as PDF.
+namespace PrintDlgKey {
+inline constexpr int PaperTooNarrow = 2;
+inline constexpr int SampleDataOnly = 3;
+inline constexpr int ExportPdfCaption = 4; // the save dialog of Export as PDF
+inline constexpr int PrintFailed = 5;
+} // namespace PrintDlgKey
+
 // The status bar prompt for commands outside the toolbar table and for idle.
 inline constexpr int IdlePrompt = 0;
 
@@ -95,6 +104,7 @@ inline constexpr int Cancel = 3;
 inline constexpr int Label = 4;
 inline constexpr int NoneAtOrAfter = 5; // no record at or after the time
 inline constexpr int Failed = 6;
+inline constexpr int MenuItem = 7; // View > Go to Time, with its shortcut after a tab
 } // namespace GoToTimeDlgKey
 
 namespace ExportDlgKey {
@@ -102,6 +112,18 @@ inline constexpr int CannotWrite = 3;
 inline constexpr int Done = 13;
 inline constexpr int SaveTitle = 19;
 inline constexpr int ImportTitle = 20;
+// The CSV save dialog's file types, one per encoding.
+inline constexpr int CsvUtf8Type = 24;
+inline constexpr int CsvUtf8BomType = 25;
+inline constexpr int CsvGb18030Type = 26;
+// The workbook save dialog: its file type and title.
+inline constexpr int WorkbookType = 27;
+inline constexpr int WorkbookSaveTitle = 28;
+// Texts of the menu items outside the menu's numbered texts: the two
+// workbook items and Export as PDF.
+inline constexpr int SavePageWorkbook = 29;
+inline constexpr int SaveAllWorkbook = 30;
+inline constexpr int ExportPdfItem = 31;
 } // namespace ExportDlgKey
 
 namespace LineChartKey {

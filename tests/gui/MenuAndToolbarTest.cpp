@@ -43,7 +43,7 @@ TEST_P(MenuTexts, ItemsToolbarAndPromptsFollowTheLanguageFile)
     auto* frame = static_cast<CMainFrame*>(app.mainFrame());
     QMenuBar* bar = frame->menuBar();
 
-    // Each title takes a number too: File 1, View 15, Language 23, Help 26.
+    // Each title takes a number too: File 1, View 15, Language 21, Help 24.
     const std::pair<int, int> items[] = {
         {cmd::FileOpen, 2},      {cmd::FileClose, 3},      {cmd::FileSave, 4},
         {cmd::ImportCsv, 5},     {cmd::ExportPageCsv, 6},  {cmd::ExportAllCsv, 7},
@@ -51,8 +51,7 @@ TEST_P(MenuTexts, ItemsToolbarAndPromptsFollowTheLanguageFile)
         {cmd::FilePrintPreview, 11}, {cmd::FilePrintSetup, 12}, {cmd::FileMruFirst, 13},
         {cmd::AppExit, 14},      {cmd::ViewToolbar, 16},   {cmd::ViewStatusBar, 17},
         {cmd::DrawCurves, 18},   {cmd::CurveSettings, 19}, {cmd::ShowReport, 20},
-        {cmd::ShowOverview, 21}, {cmd::GoToTime, 22},
-        {cmd::LanguageChinese, 24}, {cmd::LanguageEnglish, 25}, {cmd::AppAbout, 27},
+        {cmd::LanguageChinese, 22}, {cmd::LanguageEnglish, 23}, {cmd::AppAbout, 25},
     };
     for (const auto& [command, key] : items) {
         QAction* item = findMenuItem(bar, command);

@@ -279,6 +279,10 @@ TEST_F(OverviewTest, ViewMenuAndContextMenuShowAndHideTheStrip)
     ASSERT_NE(view, nullptr);
     frame->updateCommandUI();
     QAction* item = app->commandAction(cmd::ShowOverview);
+    // Texts of their own; the numbered menu texts after them keep their keys.
+    EXPECT_EQ(item->text(), languageText(1, langkeys::LineChart, langkeys::LineChartKey::ShowOverview));
+    EXPECT_EQ(app->commandAction(cmd::GoToTime)->text(),
+              languageText(1, langkeys::GoToTimeDlg, langkeys::GoToTimeDlgKey::MenuItem));
     EXPECT_TRUE(item->isEnabled());
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(view->overviewStrip()->isVisible());

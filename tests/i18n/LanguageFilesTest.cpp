@@ -96,12 +96,17 @@ TEST_F(LanguageFilesTest, EveryTextIsPresentWithTheRightPlaceholders)
 TEST_F(LanguageFilesTest, MenusShowTheirShortcutsAfterATab)
 {
     const struct {
+        const char16_t* module;
         int key;
         const char16_t* shortcut;
-    } cases[] = {{2, u"Ctrl+O"}, {8, u"Ctrl+P"}, {9, u"Ctrl+R"}, {10, u"Ctrl+E"}, {22, u"Ctrl+T"}};
+    } cases[] = {{langkeys::MenuBar, 2, u"Ctrl+O"},
+                 {langkeys::MenuBar, 8, u"Ctrl+P"},
+                 {langkeys::MenuBar, 9, u"Ctrl+R"},
+                 {langkeys::MenuBar, 10, u"Ctrl+E"},
+                 {langkeys::GoToTimeDlg, langkeys::GoToTimeDlgKey::MenuItem, u"Ctrl+T"}};
     for (const CMultiLang& lang : languages) {
         for (const auto& c : cases) {
-            const QString text = lang.findText(QString::fromUtf16(langkeys::MenuBar), QString::number(c.key));
+            const QString text = lang.findText(QString::fromUtf16(c.module), QString::number(c.key));
             EXPECT_TRUE(text.endsWith(u'\t' + QString::fromUtf16(c.shortcut))) << text.toStdString();
         }
     }
