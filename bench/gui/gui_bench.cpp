@@ -124,10 +124,12 @@ int main(int argc, char** argv)
         return doc;
     };
     // The overview's scan reads the whole file in a worker thread after the
-    // open; the steps below measure the window without it.
+    // open; the steps below measure the window without it. Each wait
+    // sleeps until the worker's next report (with a time limit,
+    // processEvents would not wait but spin beside the worker).
     const auto settle = [](CVantrelDoc* doc) {
         while (doc->overview().state() == CTrendOverview::State::Scanning)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     const auto closeDocument = [&](CVantrelDoc* doc) {
         doc->OnCloseDocument();

@@ -1,7 +1,7 @@
 // The overview in the window, on the 5M-record file with 8 value columns:
 // the curves shown with the strip under them while the scan runs in its
 // worker thread, and meanwhile the longest stall of the window's event
-// loop (a 1 ms timer that notes the longest gap between its ticks, with
+// loop (a 5 ms timer that notes the longest gap between its ticks, with
 // the strip repainting its progress); the scan's time in the window beside
 // the scan alone; the strip's paint, with its pixel columns computed anew
 // and from what it kept; a click in the strip to its record's page with
@@ -36,7 +36,12 @@ double ms(double seconds)
     return seconds * 1000.0;
 }
 
-// The longest gap over 1 ms between two ticks of a 1 ms timer while
+// A tick every few milliseconds: often enough to see any stall that a
+// person would notice, seldom enough that the ticking itself takes no
+// share of a core worth counting from the worker.
+constexpr int tickMs = 5;
+
+// The longest gap over the interval between two ticks of a timer while
 // `running` holds, and the ticks counted.
 std::pair<double, int> longestStall(const std::function<bool()>& running)
 {
@@ -45,15 +50,19 @@ std::pair<double, int> longestStall(const std::function<bool()>& running)
     QElapsedTimer clock;
     clock.start();
     QTimer ticker;
-    ticker.setInterval(1);
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(tickMs);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6 - 1.0);
+        longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6 - tickMs);
         clock.restart();
         ++ticks;
     });
     ticker.start();
+    // Waits for each event (the ticks come every few ms). processEvents
+    // with a time limit would not wait: it drops WaitForMoreEvents and
+    // spins, and the spinning took the worker's share of a core.
     while (running())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return {longest, ticks};
 }
 
@@ -94,7 +103,7 @@ int runOverviewBench(CVantrelApp& app, CMainFrame& frame)
     COverviewStrip* strip = view->overviewStrip();
 
     // The event loop while the worker reads: every gap between two ticks
-    // of a 1 ms timer over 1 ms is time the window could not answer in.
+    // over the interval is time the window could not answer in.
     const auto [stall, ticks] =
         longestStall([doc] { return doc->overview().state() == CTrendOverview::State::Scanning; });
     const double inWindow = double(scanClock.nsecsElapsed()) / 1e9;
@@ -135,7 +144,7 @@ int runOverviewBench(CVantrelApp& app, CMainFrame& frame)
                 doc->overview().buckets().bucketCount(), doc->overview().buckets().columnCount());
     std::printf("scan in the window (open to done):   %8.1f ms  (the scan alone %.1f ms, ratio %.2f)\n",
                 ms(inWindow), ms(alone), inWindow / alone);
-    std::printf("event loop's longest stall meanwhile: %7.1f ms  (%d ticks of a 1 ms timer)\n", stall, ticks);
+    std::printf("event loop's longest stall meanwhile: %7.1f ms  (%d ticks of a %d ms timer)\n", stall, ticks, tickMs);
     std::printf("the same for 3 s with no scan:        %7.1f ms  (what the machine's load alone makes)\n", idleStall);
     std::printf("strip paint, columns anew:            %7.2f ms\n", ms(paintAnew));
     std::printf("strip paint, columns kept:            %7.2f ms\n", ms(paintKept));
