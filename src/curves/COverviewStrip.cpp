@@ -212,8 +212,9 @@ void COverviewStrip::paintEvent(QPaintEvent*)
     const QRect area = plotArea();
     painter.fillRect(area, Qt::white);
     if (!bands.empty()) {
-        drawPageAndSelection(painter, area);
+        drawSelection(painter);
         painter.drawImage(area.topLeft(), bandImage);
+        drawPage(painter);
         drawTimeLabels(painter, area);
         drawValueLabels(painter, area);
     } else {
@@ -264,32 +265,40 @@ void COverviewStrip::renderBands()
     }
 }
 
-void COverviewStrip::drawPageAndSelection(QPainter& painter, const QRect& area) const
+QRectF COverviewStrip::spanOf(double fromOrdinal, double toOrdinal) const
+{
+    const QRect area = plotArea();
+    double left = xOfOrdinal(fromOrdinal);
+    double right = xOfOrdinal(toOrdinal);
+    if (right - left < narrowestSpan) {
+        const double middle = (left + right) / 2;
+        left = middle - narrowestSpan / 2;
+        right = middle + narrowestSpan / 2;
+    }
+    return QRectF(left, area.top(), right - left, area.height());
+}
+
+void COverviewStrip::drawSelection(QPainter& painter) const
 {
     const CTrendOverview& overview = document->overview();
-    const auto span = [&](double from, double to) {
-        double left = xOfOrdinal(from);
-        double right = xOfOrdinal(to);
-        if (right - left < narrowestSpan) {
-            const double middle = (left + right) / 2;
-            left = middle - narrowestSpan / 2;
-            right = middle + narrowestSpan / 2;
-        }
-        return QRectF(left, area.top(), right - left, area.height());
-    };
-    if (overview.hasSelection()) {
-        painter.fillRect(span(double(overview.selectionFrom()), double(overview.selectionTo())),
+    if (overview.hasSelection())
+        painter.fillRect(spanOf(double(overview.selectionFrom()), double(overview.selectionTo())),
                          QColor(255, 190, 90, 90));
-    }
+}
+
+// Over the bands, so that where every curve's band fills the strip the
+// page still shows.
+void COverviewStrip::drawPage(QPainter& painter) const
+{
     // The page shown: its records are the pages' arithmetic, rowsPerPage
     // before it on every page before.
     const double pageStart = double(qint64(document->currentPage - 1) * document->rowsPerPage);
     const double pageEnd = pageStart + double(document->page().records.size());
-    const QRectF page = span(pageStart, pageEnd);
+    const QRectF page = spanOf(pageStart, pageEnd);
     painter.fillRect(page, QColor(60, 120, 220, 60));
     painter.setPen(QPen(QColor(60, 120, 220, 160), 1));
-    painter.drawLine(QPointF(page.left(), area.top()), QPointF(page.left(), area.bottom()));
-    painter.drawLine(QPointF(page.right(), area.top()), QPointF(page.right(), area.bottom()));
+    painter.drawLine(QPointF(page.left(), page.top()), QPointF(page.left(), page.bottom()));
+    painter.drawLine(QPointF(page.right(), page.top()), QPointF(page.right(), page.bottom()));
 }
 
 void COverviewStrip::drawTimeLabels(QPainter& painter, const QRect& area) const

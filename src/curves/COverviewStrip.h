@@ -70,7 +70,11 @@ private:
     void buildBands();
     void computeBands();
     void renderBands();
-    void drawPageAndSelection(QPainter& painter, const QRect& area) const;
+    // The plot area's part under the records [from, to), at least a few
+    // pixels wide.
+    QRectF spanOf(double fromOrdinal, double toOrdinal) const;
+    void drawSelection(QPainter& painter) const;
+    void drawPage(QPainter& painter) const;
     void drawTimeLabels(QPainter& painter, const QRect& area) const;
     void drawValueLabels(QPainter& painter, const QRect& area) const;
     void drawMessage(QPainter& painter, const QRect& area) const;
