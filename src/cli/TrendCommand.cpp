@@ -5,12 +5,6 @@
 #include "store/CDataOperator.h"
 #include "store/CTrendScan.h"
 
-#include <QFileInfo>
-
-#include <sqlite3.h>
-
-#include <cmath>
-
 namespace {
 
 constexpr int defaultBuckets = 2000;
@@ -24,18 +18,6 @@ QString csvField(const QString& text)
     QString quoted = text;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
-}
-
-// A number as SQLite writes a REAL, so that the output compares with what
-// the sqlite3 shell prints for the same min() and max().
-QString numberText(double value)
-{
-    if (std::isnan(value))
-        return QString();
-    char* text = sqlite3_mprintf("%!.15g", value);
-    const QString result = QString::fromUtf8(text);
-    sqlite3_free(text);
-    return result;
 }
 
 } // namespace
@@ -103,7 +85,7 @@ int runTrendCommand(QStringList args)
         QStringList fields{QString::number(b + 1), QString::number(buckets.bucket(b).firstKey),
                            buckets.firstTimeText(b)};
         for (int c = 0; c < buckets.columnCount(); ++c)
-            fields << numberText(buckets.low(b, c)) << numberText(buckets.high(b, c));
+            fields << CTrendBuckets::valueText(buckets.low(b, c)) << CTrendBuckets::valueText(buckets.high(b, c));
         cli::out(fields.join(u','));
     }
     return cli::Ok;

@@ -2,7 +2,10 @@
 
 #include "store/CDataOperator.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -101,4 +104,14 @@ QString CTrendBuckets::firstTimeText(int b) const
 QString CTrendBuckets::lastTimeText(int b) const
 {
     return timeText(list[size_t(b)].lastTime);
+}
+
+QString CTrendBuckets::valueText(double value)
+{
+    if (std::isnan(value))
+        return QString();
+    char* text = sqlite3_mprintf("%!.15g", value);
+    const QString result = QString::fromUtf8(text);
+    sqlite3_free(text);
+    return result;
 }

@@ -80,6 +80,10 @@ public:
     QString lastTimeText(int b) const;
     // The same for any time value of the file.
     QString timeText(const SqlTimeValue& time) const;
+    // A lowest or highest value as SQLite writes a REAL ("12.0", "1.5e+20"),
+    // so that it compares with what the sqlite3 shell prints for the same
+    // min() and max(); empty for NaN (a bucket that holds no record).
+    static QString valueText(double value);
 
 private:
     QStringList valueColumns;

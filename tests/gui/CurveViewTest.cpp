@@ -79,24 +79,6 @@ protected:
         return doc;
     }
 
-    // Opens the curves through their command and lays the chart out at the
-    // window's size.
-    CChartLineView* showCurves(CVantrelDoc* doc)
-    {
-        frame->resize(1100, 700);
-        EXPECT_TRUE(frame->routeCommand(cmd::DrawCurves));
-        CChartLineView* view = nullptr;
-        for (CView* v : doc->views())
-            if (auto* curves = qobject_cast<CChartLineView*>(v))
-                view = curves;
-        EXPECT_NE(view, nullptr);
-        if (view) {
-            QApplication::processEvents();
-            view->chart()->replot();
-        }
-        return view;
-    }
-
     // What the settings dialog's OK does to the document.
     static void applySettings(CVantrelDoc* doc)
     {

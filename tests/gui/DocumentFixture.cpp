@@ -1,11 +1,14 @@
 #include "DocumentFixture.h"
 
 #include "common/TestFiles.h"
+#include "curves/CChartLineView.h"
 #include "report/CReportGridModel.h"
 #include "docview/CDocTemplate.h"
 #include "docview/CommandIds.h"
 #include "docview/FileDialogSeam.h"
 #include "i18n/LangKeys.h"
+
+#include <qcustomplot.h>
 
 #include <QApplication>
 #include <QDir>
@@ -103,6 +106,22 @@ void DocumentFixture::close(CVantrelDoc* doc)
     doc->OnFileClose();
     flushDeferredDeletes();
     frame->updateCommandUI();
+}
+
+CChartLineView* DocumentFixture::showCurves(CVantrelDoc* doc)
+{
+    frame->resize(1100, 700);
+    EXPECT_TRUE(frame->routeCommand(cmd::DrawCurves));
+    CChartLineView* view = nullptr;
+    for (CView* v : doc->views())
+        if (auto* curves = qobject_cast<CChartLineView*>(v))
+            view = curves;
+    EXPECT_NE(view, nullptr);
+    if (view) {
+        QApplication::processEvents();
+        view->chart()->replot();
+    }
+    return view;
 }
 
 ::testing::AssertionResult DocumentFixture::gridShowsTheFile(CVantrelView* view, CVantrelDoc* doc) const

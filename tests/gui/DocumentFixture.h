@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class CChartLineView;
+
 class DocumentFixture : public ::testing::Test
 {
 protected:
@@ -33,6 +35,9 @@ protected:
     CVantrelView* reportView(CVantrelDoc* doc) const;
     // Closes the document; the message recorder answers any question.
     void close(CVantrelDoc* doc);
+    // Opens the curves through their command and lays the chart out at the
+    // window's size.
+    CChartLineView* showCurves(CVantrelDoc* doc);
 
     // Whether the grid of `view` shows the document's page record for
     // record (keys and cells), and that page is what a fresh read of the

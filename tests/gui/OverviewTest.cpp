@@ -53,20 +53,23 @@ protected:
             && doc->overview().state() == CTrendOverview::State::Ready;
     }
 
-    CChartLineView* showCurves(CVantrelDoc* doc)
+    // The curves with the strip under them laid out.
+    CChartLineView* showCurvesAndStrip(CVantrelDoc* doc)
     {
-        frame->resize(1100, 700);
-        EXPECT_TRUE(frame->routeCommand(cmd::DrawCurves));
-        CChartLineView* view = nullptr;
-        for (CView* v : doc->views())
-            if (auto* curves = qobject_cast<CChartLineView*>(v))
-                view = curves;
-        if (view) {
-            QApplication::processEvents();
-            view->chart()->replot();
+        CChartLineView* view = showCurves(doc);
+        if (view)
             view->overviewStrip()->grab(); // lays the strip's bands out
-        }
         return view;
+    }
+
+    // The spiked file scanned, its curves and strip shown; null when any
+    // step failed.
+    CChartLineView* spikedCurves(CVantrelDoc*& doc)
+    {
+        doc = openSpiked();
+        if (!doc || !waitForScan(doc))
+            return nullptr;
+        return showCurvesAndStrip(doc);
     }
 
     // The grid row the report view has made current.
@@ -90,7 +93,7 @@ TEST_F(OverviewTest, ScannedInTheBackgroundAndKeptWithTheDocument)
     // A panel's file: the queries and Go to Time may bisect.
     EXPECT_TRUE(doc->store().knowsTimesOrdered());
     // The same overview for the second window on the document.
-    CChartLineView* view = showCurves(doc);
+    CChartLineView* view = showCurvesAndStrip(doc);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->overviewStrip()->isVisible());
     close(doc);
@@ -172,13 +175,10 @@ TEST_F(OverviewTest, CloseStopsTheScan)
 
 TEST_F(OverviewTest, ClickOnASpikeOpensItsPageAndTracksIt)
 {
-    CVantrelDoc* doc = openSpiked();
-    ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(waitForScan(doc));
-    CChartLineView* view = showCurves(doc);
+    CVantrelDoc* doc = nullptr;
+    CChartLineView* view = spikedCurves(doc);
     ASSERT_NE(view, nullptr);
     COverviewStrip* strip = view->overviewStrip();
-    strip->grab();
 
     // The spike's top, a pixel off: its record, on page 4 at position 455.
     const QPoint spike(int(strip->xOfOrdinal(3455)) + 1, int(strip->yOfValue(900)) + 1);
@@ -199,10 +199,8 @@ TEST_F(OverviewTest, ClickOnASpikeOpensItsPageAndTracksIt)
 
 TEST_F(OverviewTest, DragSelectsTheRangeTheQueryOffers)
 {
-    CVantrelDoc* doc = openSpiked();
-    ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(waitForScan(doc));
-    CChartLineView* view = showCurves(doc);
+    CVantrelDoc* doc = nullptr;
+    CChartLineView* view = spikedCurves(doc);
     ASSERT_NE(view, nullptr);
     COverviewStrip* strip = view->overviewStrip();
     const QRect area = strip->plotArea();
@@ -275,7 +273,7 @@ TEST_F(OverviewTest, ViewMenuAndContextMenuShowAndHideTheStrip)
 {
     CVantrelDoc* doc = openSpiked();
     ASSERT_NE(doc, nullptr);
-    CChartLineView* view = showCurves(doc);
+    CChartLineView* view = showCurvesAndStrip(doc);
     ASSERT_NE(view, nullptr);
     frame->updateCommandUI();
     QAction* item = app->commandAction(cmd::ShowOverview);

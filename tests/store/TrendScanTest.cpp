@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <thread>
 
 namespace {
@@ -56,17 +55,6 @@ std::vector<QString> sqlBuckets(const QString& path, qint64 size, int valueColum
                                .arg(aggregates.join(u','), names.join(u',')));
 }
 
-// A REAL as SQLite writes it in a query's result.
-QString sqliteText(double value)
-{
-    if (std::isnan(value))
-        return QString();
-    char* text = sqlite3_mprintf("%!.15g", value);
-    const QString result = QString::fromUtf8(text);
-    sqlite3_free(text);
-    return result;
-}
-
 // The buckets in the form of sqlBuckets' rows.
 std::vector<QString> rowsOf(const CTrendBuckets& buckets)
 {
@@ -75,7 +63,7 @@ std::vector<QString> rowsOf(const CTrendBuckets& buckets)
         QStringList cells{QString::number(b), QString::number(buckets.bucket(b).startRowid),
                           QString::number(buckets.bucket(b).records), buckets.bucket(b).firstTime.text()};
         for (int c = 0; c < buckets.columnCount(); ++c)
-            cells << sqliteText(buckets.low(b, c)) << sqliteText(buckets.high(b, c));
+            cells << CTrendBuckets::valueText(buckets.low(b, c)) << CTrendBuckets::valueText(buckets.high(b, c));
         rows.push_back(cells.join(u'|'));
     }
     return rows;
@@ -203,7 +191,7 @@ TEST(TrendScan, RefreshReadsOneBucketAgain)
     }
     std::vector<QString> found;
     for (int b = 0; b < buckets.bucketCount(); ++b)
-        found.push_back(QStringLiteral("%1|%2").arg(buckets.bucket(b).records).arg(sqliteText(buckets.low(b, 0))));
+        found.push_back(QStringLiteral("%1|%2").arg(buckets.bucket(b).records).arg(CTrendBuckets::valueText(buckets.low(b, 0))));
     EXPECT_EQ(found, expected);
     EXPECT_EQ(buckets.recordCount(), 858 - 27 + 100);
     EXPECT_GT(buckets.bucketCount(), laidOut);
