@@ -131,8 +131,6 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
         VLOG_ERROR(unit, "File is not exists .");
         return false;
     }
-    if (CWinApp* app = CWinApp::instance())
-        app->AddToRecentFileList(path);
     fileStore.setRowsPerPage(fromApplication.rowsPerPage);
     userFilePath = path;
 

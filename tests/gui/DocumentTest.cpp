@@ -107,12 +107,11 @@ TEST_F(DocumentTest, RefusedFilesSayWhyOnceAndLeaveNoDocument)
         QString path;
         int info;          // 0: no message
         const char* log;   // nullptr: nothing logged
-        bool recent;       // in the recent-file list afterwards
     } cases[] = {
-        {"nothing at the path", notThere, 0, "File is not exists .", false},
-        {"a text file named .db", text, 4, nullptr, true},
-        {"a database without tables", noTable, 4, nullptr, true},
-        {"an empty DataGrpData table", empty, 2, nullptr, true},
+        {"nothing at the path", notThere, 0, "File is not exists ."},
+        {"a text file named .db", text, 4, nullptr},
+        {"a database without tables", noTable, 4, nullptr},
+        {"an empty DataGrpData table", empty, 2, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +126,8 @@ TEST_F(DocumentTest, RefusedFilesSayWhyOnceAndLeaveNoDocument)
         if (c.log) {
             EXPECT_TRUE(logged(QString::fromUtf8(c.log)));
         }
-        EXPECT_EQ(app->recentFileList().files().contains(QFileInfo(c.path).absoluteFilePath()), c.recent);
+        // A file that did not open is not offered again.
+        EXPECT_FALSE(app->recentFileList().files().contains(QFileInfo(c.path).absoluteFilePath()));
         EXPECT_TRUE(app->documents().empty());
         EXPECT_EQ(frame->GetActiveDocument(), nullptr);
     }
