@@ -2,6 +2,7 @@
 
 #include "document/CsvFileCommands.h"
 #include "store/OutputNames.h"
+#include "docview/CMDIChildWnd.h"
 #include "docview/CMDIFrameWnd.h"
 #include "docview/CWinApp.h"
 #include "docview/CommandIds.h"
@@ -181,8 +182,14 @@ void CVantrelDoc::OnCloseDocument()
 {
     if (isClosing())
         return;
-    // Asked while the views still show the file, so the user sees what the
-    // question is about.
+    // Asked while the views still show the file, and with its tab in
+    // front: on exit or a language switch with several changed files the
+    // question would otherwise stand over another file's records.
+    if (dataModified) {
+        const QList<CMDIChildWnd*> shownIn = frames();
+        if (!shownIn.isEmpty())
+            shownIn.front()->ActivateFrame(-1);
+    }
     const bool restore = dataModified
         && uilib::showMessage(mainWindow(), langText(langkeys::InfoDlg, langkeys::InfoDlgKey::KeepChanges),
                               uilib::MessageButtons::OkCancel)
@@ -285,24 +292,56 @@ CVantrelDoc::EditResult CVantrelDoc::addRecord()
 
 CVantrelDoc::EditResult CVantrelDoc::deleteRecord(int index)
 {
-    if (index < 0 || size_t(index) >= page().records.size())
+    return deleteRecords({index});
+}
+
+CVantrelDoc::EditResult CVantrelDoc::deleteRecords(const std::vector<int>& indices)
+{
+    const auto& records = page().records;
+    if (indices.empty())
         return NotWritten;
+    for (int index : indices)
+        if (index < 0 || size_t(index) >= records.size())
+            return NotWritten;
     if (!takeBackup())
         return NoBackup;
-    const PageRecord& chosen = page().records[size_t(index)];
-    // Without a rowid the key names the record, and every record of the
-    // key goes; they stand together, the page being in key order.
-    const int first = chosen.rowid ? index : page().indexOfKey(chosen.key);
-    const int before = int(page().records.size());
-    if (fileStore.deleteRecord(index) != CDataOperator::Edited)
+    // The positions that go: the chosen records, and without a rowid every
+    // record of a chosen key (they stand together, the page being in key
+    // order).
+    std::vector<bool> gone(records.size(), false);
+    for (int index : indices) {
+        const PageRecord& chosen = records[size_t(index)];
+        if (chosen.rowid) {
+            gone[size_t(index)] = true;
+            continue;
+        }
+        for (size_t r = 0; r < records.size(); ++r)
+            gone[r] = gone[r] || records[r].key == chosen.key;
+    }
+    if (fileStore.deleteRecords(indices) != CDataOperator::Edited)
         return NotWritten;
     dataModified = true;
-    notifyViews(UpdateHint::RecordsDeleted, first, before - int(page().records.size()));
+    // One hint per run of deleted rows, back to front, so each names rows
+    // as the view still counts them.
+    for (int end = int(gone.size()); end > 0;) {
+        if (!gone[size_t(end - 1)]) {
+            --end;
+            continue;
+        }
+        int first = end - 1;
+        while (first > 0 && gone[size_t(first - 1)])
+            --first;
+        notifyViews(UpdateHint::RecordsDeleted, first, end - first);
+        end = first;
+    }
     followCounts();
     // The page shown is gone (its last records were deleted): the new last
-    // page takes its place.
+    // page takes its place. A page emptied in the middle of the file shows
+    // the records that now make up that page.
     if (currentPage > pageCount)
         openPage(pageCount);
+    else if (page().records.empty() && recordCount > 0)
+        openPage(currentPage);
     return Edited;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <list>
+#include <vector>
 #include <map>
 
 // Whether a value column's curve is shown.
@@ -79,6 +80,9 @@ public:
     // Deletes record `index` of the page (the one chosen, also where keys
     // repeat).
     EditResult deleteRecord(int index);
+    // Deletes the records at these positions of the page, all in one
+    // transaction: every one of them, or on failure none.
+    EditResult deleteRecords(const std::vector<int>& indices);
     // Writes `text` into `column` (of page().columns, 1 …) of record
     // `index`. The caller has checked the text for its column.
     EditResult updateCell(int index, int column, const QString& text);

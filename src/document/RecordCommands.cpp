@@ -8,6 +8,7 @@
 #include "docview/DialogSeam.h"
 #include "docview/MessageSeam.h"
 #include "docview/ProgressRunner.h"
+#include "i18n/LangFormat.h"
 #include "i18n/LangKeys.h"
 #include "i18n/LangText.h"
 
@@ -15,6 +16,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <vector>
 
 namespace recordcommands {
 namespace {
@@ -58,22 +60,35 @@ void OnAddRecord(CVantrelDoc& doc, QTableView& grid)
 void OnDeleteRecord(CVantrelDoc& doc, QTableView& grid)
 {
     QAbstractItemModel* model = grid.model();
-    if (!model || model->columnCount() == 0 || !grid.selectionModel())
+    QItemSelectionModel* selection = grid.selectionModel();
+    if (!model || model->columnCount() == 0 || !selection)
         return;
-    const QModelIndexList selected = grid.selectionModel()->selectedIndexes();
-    if (selected.isEmpty())
+    // Every row the user sees selected, whichever was picked first: row r
+    // of the grid is record r of the page, so of two records that share a
+    // key the one the user chose goes.
+    std::vector<int> rows;
+    for (const QModelIndex& index : selection->selectedIndexes())
+        if (index.row() >= 0 && index.row() < model->rowCount())
+            rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty())
         return;
-    const int row = selected.front().row();
-    if (row < 0 || row >= model->rowCount())
-        return;
+    const QString question = rows.size() == 1
+        ? formatLangText(infoText(langkeys::InfoDlgKey::DeleteQuestion), {doc.page().records[size_t(rows.front())].key})
+        : formatLangText(infoText(langkeys::InfoDlgKey::DeleteManyQuestion), {qint64(rows.size())});
     if (uilib::showCaptionedMessage(mainWindow(grid.window()), infoText(langkeys::InfoDlgKey::DeleteCaption),
-                                    infoText(langkeys::InfoDlgKey::DeleteQuestion), uilib::MessageButtons::OkCancel)
+                                    question, uilib::MessageButtons::OkCancel)
         != uilib::MessageAnswer::Ok)
         return;
-    // Row r of the grid is record r of the page, so of two records that
-    // share a key the one the user chose goes.
-    if (doc.deleteRecord(row) != CVantrelDoc::Edited)
+    if (doc.deleteRecords(rows) != CVantrelDoc::Edited) {
         uilib::showMessage(grid.window(), infoText(langkeys::InfoDlgKey::DeleteFailed));
+        return;
+    }
+    // Nothing stays selected: the rows that moved up into the places of
+    // the deleted ones were never chosen, and a second Delete must not
+    // take them.
+    selection->clearSelection();
 }
 
 void OnQueryData(CVantrelDoc& doc, QWidget* owner)

@@ -12,7 +12,8 @@ namespace recordcommands {
 
 // Appends a record, goes to the last page and brings the record into sight.
 void OnAddRecord(CVantrelDoc& doc, QTableView& grid);
-// Deletes the record of the selected grid row once the user confirms.
+// Deletes the records of the selected grid rows, all together, once the
+// user confirms.
 void OnDeleteRecord(CVantrelDoc& doc, QTableView& grid);
 // Asks for a time range and extracts its records beside the user's file.
 void OnQueryData(CVantrelDoc& doc, QWidget* owner);

@@ -11,6 +11,7 @@
 #include "i18n/LangKeys.h"
 #include "i18n/LangText.h"
 
+#include <QDate>
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -265,7 +266,13 @@ bool CVantrelView::isDateTimeText(const QString& text)
     static const std::regex milliseconds(
         R"([1-9]\d{3}-(0[1-9]|1[0-2])-(0[1-9]|[1-2][0-9]|3[0-1])\s+(20|21|22|23|[0-1]\d):[0-5]\d:[0-5]\d.\d{1,3})");
     const std::string narrow = text.toStdString();
-    return std::regex_match(narrow, seconds) || std::regex_match(narrow, milliseconds);
+    if (!std::regex_match(narrow, seconds) && !std::regex_match(narrow, milliseconds))
+        return false;
+    // The pattern takes any day 01-31 in any month: 2026-02-30 would be
+    // stored as text in one file and turn into 2026-03-02 in a file of
+    // milliseconds, while the cell went on showing 02-30. A time must name
+    // a day of the calendar.
+    return QDate(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt()).isValid();
 }
 
 bool CVantrelView::isNumberText(const QString& text)

@@ -35,7 +35,8 @@ public:
     bool OnGridEndInplaceEdit(int row, int column, const QString& text);
 
     // Record time text: "YYYY-MM-DD hh:mm:ss", optionally followed by one
-    // character and 1 to 3 digits (milliseconds).
+    // character and 1 to 3 digits (milliseconds), naming a real day (no
+    // February 30th).
     static bool isDateTimeText(const QString& text);
     // A plain decimal number: optional '-', digits, at most one '.' that
     // is neither first nor last.

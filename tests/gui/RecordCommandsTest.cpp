@@ -8,12 +8,14 @@
 #include "common/TestFiles.h"
 #include "docview/CommandIds.h"
 #include "docview/ProgressRunner.h"
+#include "i18n/LangFormat.h"
 #include "i18n/LangKeys.h"
 
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -146,13 +148,14 @@ TEST_F(RecordCommandsTest, DeleteAsksAndDeletesOnlyOnOk)
         bool select;
         bool goneMeanwhile;    // the record was deleted behind our back
         uilib::MessageAnswer answer;
-        QStringList messages;  // texts shown
+        bool asked;
+        bool failed;           // said that the delete failed
         bool deleted;
     } cases[] = {
-        {"no row selected", false, false, uilib::MessageAnswer::Ok, {}, false},
-        {"Cancel", true, false, uilib::MessageAnswer::Cancel, {info(10)}, false},
-        {"OK", true, false, uilib::MessageAnswer::Ok, {info(10)}, true},
-        {"record already gone", true, true, uilib::MessageAnswer::Ok, {info(10), info(13)}, false},
+        {"no row selected", false, false, uilib::MessageAnswer::Ok, false, false, false},
+        {"Cancel", true, false, uilib::MessageAnswer::Cancel, true, false, false},
+        {"OK", true, false, uilib::MessageAnswer::Ok, true, false, true},
+        {"record already gone", true, true, uilib::MessageAnswer::Ok, true, true, false},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -170,7 +173,12 @@ TEST_F(RecordCommandsTest, DeleteAsksAndDeletesOnlyOnOk)
         messages->answers = {c.answer};
         frame->routeCommand(cmd::DeleteRecord);
 
-        EXPECT_EQ(messages->texts(), c.messages);
+        QStringList expected;
+        if (c.asked)
+            expected << formatLangText(info(10), {key});
+        if (c.failed)
+            expected << info(13);
+        EXPECT_EQ(messages->texts(), expected);
         if (!messages->shown.empty()) {
             EXPECT_EQ(messages->shown.front().caption, info(11));
             EXPECT_EQ(messages->shown.front().buttons, uilib::MessageButtons::OkCancel);
@@ -188,6 +196,60 @@ TEST_F(RecordCommandsTest, DeleteAsksAndDeletesOnlyOnOk)
         messages->answers.clear();
         close(doc);
     }
+}
+
+// Delete took only the row picked first and left the selection on the rows
+// that moved up, so a second press deleted records nobody had picked. It
+// acts on every row the user sees selected, in one transaction, and leaves
+// nothing selected.
+TEST_F(RecordCommandsTest, DeleteTakesEverySelectedRowTogether)
+{
+    CVantrelDoc* doc = openSample(QStringLiteral("many.db"), 30);
+    ASSERT_NE(doc, nullptr);
+    frame->show();
+    QTableView* grid = reportView(doc)->grid();
+    CReportGridModel* model = reportView(doc)->gridModel();
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        const QRect cell = grid->visualRect(model->index(row, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
+    };
+    // Row 6, then rows 3 and 9 with Ctrl held.
+    click(6, Qt::NoModifier);
+    click(3, Qt::ControlModifier);
+    click(9, Qt::ControlModifier);
+    const std::vector<int> picked = {model->keyAt(3), model->keyAt(6), model->keyAt(9)};
+    const int keyAfter = model->keyAt(4);
+
+    messages->answers = {uilib::MessageAnswer::Ok};
+    frame->routeCommand(cmd::DeleteRecord);
+    EXPECT_EQ(messages->texts(), QStringList{formatLangText(info(23), {3})});
+    EXPECT_EQ(model->rowCount(), 27);
+    EXPECT_EQ(recordsInFile(path), 27);
+    EXPECT_EQ(doc->recordCount, 27);
+    for (int key : picked)
+        EXPECT_FALSE(hasKey(doc->page(), key)) << key;
+    EXPECT_EQ(model->keyAt(3), keyAfter);
+    EXPECT_TRUE(gridShowsTheFile(reportView(doc), doc));
+    EXPECT_FALSE(grid->selectionModel()->hasSelection());
+
+    // Nothing selected: a second press deletes nothing and asks nothing.
+    messages->shown.clear();
+    frame->routeCommand(cmd::DeleteRecord);
+    EXPECT_TRUE(messages->shown.empty());
+    EXPECT_EQ(recordsInFile(path), 27);
+
+    // One of the picked records gone behind our back: none of them goes.
+    selectRow(doc, 0);
+    grid->selectionModel()->select(model->index(1, 1), QItemSelectionModel::Select);
+    execSql(path, QStringLiteral("DELETE FROM DataGrpData WHERE RecordNo = %1").arg(model->keyAt(1)));
+    messages->shown.clear();
+    messages->answers = {uilib::MessageAnswer::Ok};
+    frame->routeCommand(cmd::DeleteRecord);
+    EXPECT_EQ(messages->texts(), (QStringList{formatLangText(info(23), {2}), info(13)}));
+    EXPECT_EQ(recordsInFile(path), 26);
+    EXPECT_EQ(model->rowCount(), 27);
+    EXPECT_TRUE(hasKey(doc->page(), model->keyAt(0)));
+    frame->hide();
 }
 
 TEST_F(RecordCommandsTest, QueryOfARangeOpensTheNewFileBesideTheOld)

@@ -57,4 +57,28 @@ TEST_F(TabsAndRecentFilesTest, EachRecentFileOpensItselfFromTheMenu)
     }
 }
 
+// On exit with several changed files the question about keeping the
+// changes stood over whichever file was in front.
+TEST_F(TabsAndRecentFilesTest, TheCloseQuestionShowsTheFileItIsAbout)
+{
+    std::vector<CVantrelDoc*> docs;
+    for (int i = 0; i < 3; ++i)
+        docs.push_back(open(sample(QStringLiteral("changed%1.db").arg(i), SampleOptions::Samples, 10)));
+    frame->show();
+    for (CVantrelDoc* doc : {docs[0], docs[1]})
+        ASSERT_EQ(doc->addRecord(), CVantrelDoc::Edited);
+    ASSERT_EQ(frame->GetActiveDocument(), docs[2]);
+    QStringList inFront;
+    const uilib::MessageResponder previous = uilib::setMessageResponder([&](const uilib::MessageRequest&) {
+        CDocument* active = frame->GetActiveDocument();
+        inFront << (active ? active->GetTitle() : QString());
+        return uilib::MessageAnswer::Ok;
+    });
+    app->CloseAllDocuments();
+    uilib::setMessageResponder(previous);
+    flushDeferredDeletes();
+    EXPECT_EQ(inFront, (QStringList{QStringLiteral("changed0.db"), QStringLiteral("changed1.db")}));
+    frame->hide();
+}
+
 } // namespace
