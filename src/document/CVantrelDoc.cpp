@@ -365,6 +365,43 @@ CVantrelDoc::EditResult CVantrelDoc::updateCell(int index, int column, const QSt
     return Edited;
 }
 
+bool CVantrelDoc::recordTimeSpan(QDateTime& first, QDateTime& last)
+{
+    if (fileKind != SampleData || recordCount <= 0)
+        return false;
+    // Two seeks by rowid (or an offset where the table has none), not a
+    // scan for the smallest and largest time: the dialog opens at once on a
+    // file of millions of records.
+    const QString table = quoteIdentifier(fileStore.tableName);
+    const QString time = quoteIdentifier(QStringLiteral("CollectTime"));
+    const QString rowid = fileStore.rowidAlias();
+    const auto read = [&](bool lastRecord) {
+        const QString sql = rowid.isEmpty()
+            ? QStringLiteral("SELECT %1 FROM %2 LIMIT 1 OFFSET %3").arg(time, table).arg(lastRecord ? recordCount - 1 : 0)
+            : QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 %4 LIMIT 1")
+                  .arg(time, table, rowid, lastRecord ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+        CppSQLite3Query q = fileStore.db.query(sql);
+        QString text = q.atEnd() ? QString() : q.textOr(0);
+        if (CDataOperator::isMillisecondSample(text))
+            text = CDataOperator::msToTimeText(text);
+        return QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    try {
+        first = read(false);
+        last = read(true);
+    } catch (const CppSQLite3Exception& e) {
+        vlog::debugOutput(e.message());
+        return false;
+    }
+    if (!first.isValid() || !last.isValid())
+        return false;
+    // A panel whose clock was set back writes its last record before its
+    // first; the range still has to run forwards.
+    if (first > last)
+        std::swap(first, last);
+    return true;
+}
+
 bool CVantrelDoc::hasExportableData()
 {
     if (!page().columns.isEmpty() && !page().records.empty() && displayColumnCount > 2)

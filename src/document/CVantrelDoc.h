@@ -5,6 +5,7 @@
 #include "store/RecordPage.h"
 #include "docview/CDocument.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <list>
@@ -94,6 +95,11 @@ public:
     {
         return fileStore.exportTimeRange(newPath, start, end, progress);
     }
+
+    // Times of the file's first and last record (table order), for the
+    // query dialog to start from; false for a file of another kind or when
+    // the times cannot be read.
+    bool recordTimeSpan(QDateTime& first, QDateTime& last);
 
     // The current page as the CSV export takes it, alarm IDs shown as
     // `alarmTexts` say.

@@ -32,6 +32,45 @@ QString infoText(int key)
     return langText(langkeys::InfoDlg, key);
 }
 
+QString queryText(int key)
+{
+    return langText(langkeys::QueryDlg, key);
+}
+
+// Copies [start, end] into a new file beside the user's; its path goes to
+// `newPath`. False when the dialog should stay open (no record in the
+// range); every failure is said under QueryDlg 6.
+bool extractRange(CVantrelDoc& doc, QWidget& dialog, const QDateTime& start, const QDateTime& end, QString& newPath)
+{
+    // A free name: a second query in the same second would otherwise meet
+    // the first one's file and fail, or worse open that file as its own.
+    const QString path = queryOutputPath(doc.userFilePath, QDateTime::currentSecsSinceEpoch());
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+    ProgressRunner progress(&dialog, queryText(langkeys::QueryDlgKey::Title), queryText(langkeys::QueryDlgKey::Cancel));
+    const qint64 total = doc.recordCount;
+    const CDataOperator::ExtractResult result = doc.extractTimeRange(
+        path, start.toString(format), end.toString(format),
+        [&progress, total](qint64 copied) { return progress.report(copied, std::max(total, copied)); });
+    const QString failed = queryText(langkeys::QueryDlgKey::Failed);
+    switch (result) {
+    case CDataOperator::Extracted:
+        newPath = path;
+        return true;
+    case CDataOperator::ExtractCancelled:
+        return true; // the store removed what it had begun
+    case CDataOperator::NoneInRange:
+    case CDataOperator::TableEmpty:
+        uilib::showMessage(&dialog, failed + QStringLiteral("\n\n") + queryText(langkeys::QueryDlgKey::NoneInRange));
+        return false;
+    case CDataOperator::ExtractError:
+        break;
+    }
+    // The store removed the file it began, so there is nothing to open.
+    uilib::showMessageWithDetail(&dialog, failed, QStringLiteral("%1 could not be written.").arg(path));
+    return true;
+}
+
 } // namespace
 
 void OnAddRecord(CVantrelDoc& doc, QTableView& grid)
@@ -97,35 +136,20 @@ void OnQueryData(CVantrelDoc& doc, QWidget* owner)
         uilib::showMessage(owner, langText(langkeys::QueryDlg, langkeys::QueryDlgKey::SampleDataOnly));
         return;
     }
-    CDataQueryDlg dialog(owner);
-    if (uilib::runModal(dialog) != QDialog::Accepted)
+    QDateTime first;
+    QDateTime last;
+    doc.recordTimeSpan(first, last);
+    CDataQueryDlg dialog(owner, first, last);
+    QString newPath;
+    // The extraction runs from the dialog's OK, so a range without records
+    // keeps the dialog open for the user to mend it.
+    dialog.setRangeCheck([&](const QDateTime& start, const QDateTime& end) {
+        return extractRange(doc, dialog, start, end, newPath);
+    });
+    if (uilib::runModal(dialog) != QDialog::Accepted || newPath.isEmpty())
         return;
-    if (dialog.startTime.toSecsSinceEpoch() > dialog.endTime.toSecsSinceEpoch()) {
-        uilib::showMessage(owner, langText(langkeys::QueryDlg, langkeys::QueryDlgKey::StartAfterEnd));
-        return;
-    }
-    // A free name: a second query in the same second would otherwise meet
-    // the first one's file and fail, or worse open that file as its own.
-    const QString path = queryOutputPath(doc.userFilePath, QDateTime::currentSecsSinceEpoch());
-    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-    ProgressRunner progress(mainWindow(owner), langText(langkeys::QueryDlg, langkeys::QueryDlgKey::Title),
-                            langText(langkeys::QueryDlg, langkeys::QueryDlgKey::Cancel));
-    const qint64 total = doc.recordCount;
-    const CDataOperator::ExtractResult result = doc.extractTimeRange(
-        path, dialog.startTime.toString(format), dialog.endTime.toString(format),
-        [&progress, total](qint64 copied) { return progress.report(copied, std::max(total, copied)); });
-    if (result == CDataOperator::ExtractCancelled)
-        return; // the store removed what it had begun
-    if (result != CDataOperator::Extracted) {
-        // The store removed the file it began, so there is nothing to open:
-        // opening the path anyway would only log a missing file, or open
-        // an older file of that name as if it were this query's result.
-        uilib::showMessage(owner, langText(langkeys::QueryDlg, langkeys::QueryDlgKey::Failed));
-        return;
-    }
     if (CWinApp* app = CWinApp::instance())
-        app->OpenDocumentFile(path);
+        app->OpenDocumentFile(newPath);
 }
 
 } // namespace recordcommands

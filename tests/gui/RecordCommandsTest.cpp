@@ -3,6 +3,7 @@
 #include "DocumentFixture.h"
 
 #include "document/CDataQueryDlg.h"
+#include "document/CDateTimePicker.h"
 #include "report/CReportGridModel.h"
 #include "app/CSelectorComboBox.h"
 #include "common/TestFiles.h"
@@ -11,6 +12,8 @@
 #include "i18n/LangFormat.h"
 #include "i18n/LangKeys.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -79,6 +82,7 @@ protected:
             queryDialog->startPicker->setDateTime(from);
             queryDialog->endPicker->setDateTime(to);
             queryDialog->OnOK();
+            accepted = queryDialog->result() == QDialog::Accepted;
             return queryDialog->result();
         });
         reportView(doc)->OnCmdMsg(cmd::Query);
@@ -87,6 +91,7 @@ protected:
     QString path;
     QDateTime shownStart;
     QDateTime shownEnd;
+    bool accepted = false;  // the dialog closed with OK (not held open)
 };
 
 TEST_F(RecordCommandsTest, AddGoesToTheLastPageAndShowsTheNewRecord)
@@ -263,10 +268,11 @@ TEST_F(RecordCommandsTest, QueryOfARangeOpensTheNewFileBesideTheOld)
         int records;  // in the new file; -1 no new file
         QStringList messages;
     } cases[] = {
+        // Refused ranges keep the dialog open, and say why.
         {"start after end", 20, 10, -1, {queryText(5)}},
         {"equal times", 10, 10, 1, {}},
         {"ten seconds", 10, 19, 10, {}},
-        {"nothing in the range", 1000, 2000, -1, {queryText(6)}},
+        {"nothing in the range", 1000, 2000, -1, {queryText(6) + QStringLiteral("\n\n") + queryText(10)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,12 +281,13 @@ TEST_F(RecordCommandsTest, QueryOfARangeOpensTheNewFileBesideTheOld)
         messages->shown.clear();
         query(doc, firstRecordTime.addSecs(c.fromSecond), firstRecordTime.addSecs(c.toSecond));
         if (&c == &cases[0]) {
-            // The first query of the run shows now in both pickers.
-            const QDateTime now = QDateTime::currentDateTime();
-            EXPECT_LE(std::abs(shownStart.secsTo(now)), 5);
-            EXPECT_LE(std::abs(shownEnd.secsTo(now)), 5);
+            // The first query of the run starts at the file's first and
+            // last record, not at now, far from any record.
+            EXPECT_EQ(shownStart, firstRecordTime);
+            EXPECT_EQ(shownEnd, firstRecordTime.addSecs(99));
         }
         EXPECT_EQ(messages->texts(), c.messages);
+        EXPECT_EQ(accepted, c.records >= 0);
         QStringList added = filesBeside();
         for (const QString& name : before)
             added.removeAll(name);
@@ -308,6 +315,51 @@ TEST_F(RecordCommandsTest, QueryOfARangeOpensTheNewFileBesideTheOld)
     query(doc, firstRecordTime, firstRecordTime);
     EXPECT_EQ(shownStart, firstRecordTime.addSecs(1000));
     EXPECT_EQ(shownEnd, firstRecordTime.addSecs(2000));
+}
+
+// A whole date-time could not be typed or pasted into a picker, only
+// section by section.
+TEST_F(RecordCommandsTest, QueryPickersTakeAWholeDateTimeTypedOrPasted)
+{
+    CDateTimePicker picker;
+    picker.setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime before(QDate(2020, 5, 5), QTime(1, 2, 3));
+    const struct {
+        const char* name;
+        bool paste;
+        const char* text;
+        bool enter;         // Enter pressed after typing
+        QDateTime shown;    // invalid: the value before stays
+    } cases[] = {
+        {"typed in full", false, "2026-01-01 08:00:07", false, QDateTime(QDate(2026, 1, 1), QTime(8, 0, 7))},
+        {"typed without seconds", false, "2026-01-02 08:30", true, QDateTime(QDate(2026, 1, 2), QTime(8, 30))},
+        {"typed day that is none", false, "2026-02-30", true, QDateTime()},
+        {"pasted from the grid", true, "2026-01-03 09:00:05.250", false, QDateTime(QDate(2026, 1, 3), QTime(9, 0, 5))},
+        {"pasted with blanks", true, " 2026/01/04T10:11:12\n", false, QDateTime(QDate(2026, 1, 4), QTime(10, 11, 12))},
+        {"pasted text", true, "tomorrow", false, QDateTime()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker.setDateTime(before);
+        if (c.paste) {
+            // Into one section, where QDateTimeEdit drops a whole text.
+            picker.setSelectedSection(QDateTimeEdit::DaySection);
+            QApplication::clipboard()->setText(QString::fromUtf8(c.text));
+            QTest::keyClick(&picker, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            picker.selectAll();
+            QTest::keyClicks(&picker, QString::fromUtf8(c.text));
+            if (c.enter)
+                QTest::keyClick(&picker, Qt::Key_Return);
+        }
+        EXPECT_EQ(picker.dateTime(), c.shown.isValid() ? c.shown : before);
+        EXPECT_EQ(picker.text(), picker.dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+    // Typing into one section stays QDateTimeEdit's.
+    picker.setDateTime(before);
+    picker.setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(&picker, QStringLiteral("09"));
+    EXPECT_EQ(picker.date(), QDate(2020, 5, 9));
 }
 
 TEST_F(RecordCommandsTest, TwoQueriesInOneSecondMakeTwoFilesAndOverwriteNothing)
