@@ -3,6 +3,7 @@
 #include "curves/CChartLineView.h"
 #include "app/CSetMaxRowDlg.h"
 #include "document/CVantrelDoc.h"
+#include "document/CsvFileCommands.h"
 #include "report/CVantrelView.h"
 #include "app/CAboutDlg.h"
 #include "app/CChildFrame.h"
@@ -86,6 +87,8 @@ CVantrelApp::CVantrelApp()
     onCommand(cmd::RowsPerPage, [this] { OnSetMaxRows(); });
     onCommand(cmd::FilePrintSetup, [this] { OnFilePrintSetup(); });
     onCommand(cmd::MergeFiles, [this] { OnMergeFiles(); });
+    // Makes a new file from a CSV file; no open document is needed.
+    onCommand(cmd::ImportCsv, [] { csvfilecommands::OnImportCsv(); });
 }
 
 CVantrelApp::~CVantrelApp()

@@ -64,17 +64,14 @@ QWidget* mainWindow()
 CVantrelDoc::CVantrelDoc(DocumentSettings settings) : fromApplication(std::move(settings))
 {
     // While a document is active its pages, views and selectors are
-    // usable; the page size is not, because an open document keeps the
-    // size it was opened with and a change would only confuse.
+    // usable. The page size stays usable too: it applies to the files
+    // opened afterwards, and an open document keeps the size it was opened
+    // with.
     for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::NextPage, cmd::LastPage,
                    cmd::PageSelector, cmd::ShowReport, cmd::DrawCurves, cmd::MergeFiles,
                    cmd::LanguageSelector})
         onUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(true); });
-    onUpdateCommand(cmd::RowsPerPage, [](CCmdUI& ui) { ui.Enable(false); });
     onCommand(cmd::FileSave, [this] { OnFileSave(); });
-    // Whichever view is active: the import makes a new file and leaves
-    // this one alone.
-    onCommand(cmd::ImportCsv, [this] { csvfilecommands::OnImportCsv(*this); });
 }
 
 CVantrelDoc::~CVantrelDoc() = default;

@@ -95,7 +95,7 @@ void OnSaveAsCsv(CVantrelDoc& doc, bool allPages)
     showResult(result);
 }
 
-void OnImportCsv(CVantrelDoc&)
+void OnImportCsv()
 {
     const QString path =
         uilib::getOpenFileName(mainWindow(), langText(langkeys::ExportDlg, langkeys::ExportDlgKey::ImportTitle),

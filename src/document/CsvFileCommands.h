@@ -11,7 +11,8 @@ namespace csvfilecommands {
 // Alarm IDs are written as the texts of the document's alarm-text
 // language, which is what the report shows.
 void OnSaveAsCsv(CVantrelDoc& doc, bool allPages);
-// Command 32956 of the document.
-void OnImportCsv(CVantrelDoc& doc);
+// Command 32956 of the application: the import makes a new file, so it
+// needs no open document.
+void OnImportCsv();
 
 } // namespace csvfilecommands

@@ -173,12 +173,19 @@ TEST_F(CsvFileCommandsTest, ImportOpensTheNewFileAsADocument)
         int kind;
         const char* table;
         int records;
+        bool withoutDocument;  // every file closed first: the import needs none
     } cases[] = {
-        {"exported sample page", exported, SampleData, "DataGrpData", 40},
-        {"plain CSV", work->path(QStringLiteral("csv/plain.csv")), OperationLog, "Data", 3},
+        {"exported sample page", exported, SampleData, "DataGrpData", 40, false},
+        {"plain CSV", work->path(QStringLiteral("csv/plain.csv")), OperationLog, "Data", 3, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.withoutDocument) {
+            app->CloseAllDocuments();
+            flushDeferredDeletes();
+            frame->updateCommandUI();
+            EXPECT_TRUE(app->commandAction(cmd::ImportCsv)->isEnabled());
+        }
         const std::vector<CDocument*> before = app->documents();
         captions.clear();
         messages->shown.clear();

@@ -82,13 +82,12 @@ TEST_F(DocumentTest, OpenReadsTheFileIntoTheDocumentAndTheWindow)
     EXPECT_EQ(view->shownPage(), 1);
     EXPECT_EQ(view->gridModel()->rowCount(), 1000);
 
-    // While the document is active its pages and views are usable; the
-    // page size is not.
+    // While the document is active its pages and views are usable, and so
+    // is the page size, for the files opened afterwards.
     for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::NextPage, cmd::LastPage, cmd::PageSelector,
-                   cmd::ShowReport, cmd::DrawCurves, cmd::MergeFiles, cmd::LanguageSelector}) {
+                   cmd::ShowReport, cmd::DrawCurves, cmd::MergeFiles, cmd::LanguageSelector, cmd::RowsPerPage}) {
         EXPECT_TRUE(frame->queryCommandState(id).enabled) << id;
     }
-    EXPECT_FALSE(frame->queryCommandState(cmd::RowsPerPage).enabled);
     EXPECT_TRUE(frame->pageSelector()->isEnabled());
 }
 
@@ -251,8 +250,8 @@ TEST_F(DocumentTest, NewPageSizeServesFilesOpenedAfterwards)
     CVantrelDoc* first = open(path);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->pageCount, 1);
-    close(first);
 
+    // Changed while a file is open: the open file keeps its page size.
     {
         DialogAnswer answer([](QDialog& dialog) {
             auto& rows = static_cast<CSetMaxRowDlg&>(dialog);
@@ -263,6 +262,9 @@ TEST_F(DocumentTest, NewPageSizeServesFilesOpenedAfterwards)
         EXPECT_TRUE(frame->routeCommand(cmd::RowsPerPage));
     }
     EXPECT_EQ(app->maxRowsPerPage, 300);
+    EXPECT_EQ(first->rowsPerPage, 1000);
+    EXPECT_EQ(first->pageCount, 1);
+    close(first);
     CVantrelDoc* second = open(path);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->rowsPerPage, 300);

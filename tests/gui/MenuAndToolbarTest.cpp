@@ -144,7 +144,7 @@ TEST(CommandStates, WithNoDocumentOnlyApplicationCommandsAreUsable)
         {cmd::CurveSettings, false}, {cmd::AddRecord, false},      {cmd::DeleteRecord, false},
         {cmd::FilePrint, false},     {cmd::PrintCurves, false},    {cmd::FilePrintPreview, false},
         {cmd::Query, false},         {cmd::ExportPageCsv, false},  {cmd::ExportAllCsv, false},
-        {cmd::ImportCsv, false},     {cmd::FileClose, false},      {cmd::FileSave, false},
+        {cmd::ImportCsv, true},      {cmd::FileClose, false},      {cmd::FileSave, false},
         {cmd::PageLabelBefore, false}, {cmd::PageLabelAfter, false},
         {cmd::LanguageLabelBefore, false}, {cmd::LanguageLabelAfter, false},
         {cmd::FileMruFirst, false},

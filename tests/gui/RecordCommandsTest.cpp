@@ -437,12 +437,13 @@ TEST_F(RecordCommandsTest, RecordCommandsFollowTheActiveView)
         EXPECT_TRUE(frame->queryCommandState(id).enabled) << id;
     }
     close(doc);
-    // With no document only the merge, an application command, is left.
-    for (int id : {cmd::AddRecord, cmd::DeleteRecord, cmd::Query, cmd::ExportPageCsv, cmd::ExportAllCsv,
-                   cmd::ImportCsv}) {
+    // With no document the merge and the import, which make new files, are
+    // left.
+    for (int id : {cmd::AddRecord, cmd::DeleteRecord, cmd::Query, cmd::ExportPageCsv, cmd::ExportAllCsv}) {
         EXPECT_FALSE(frame->queryCommandState(id).enabled) << id;
     }
     EXPECT_TRUE(frame->queryCommandState(cmd::MergeFiles).enabled);
+    EXPECT_TRUE(frame->queryCommandState(cmd::ImportCsv).enabled);
 }
 
 } // namespace
