@@ -10,6 +10,9 @@
 #include "i18n/LangKeys.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -123,6 +126,37 @@ TEST(Toolbar, ToolTipKeepsOnlyTheBracketedPartOfTheStandardTip)
         EXPECT_EQ(CMainToolBar::toolTipFor(c.command, QString::fromUtf8(c.libraryTip), QString::fromUtf8(c.text)),
                   QString::fromUtf8(c.expected))
             << c.libraryTip;
+}
+
+// The page buttons were grey outlines whether enabled or not, so they looked
+// disabled while they worked.
+TEST(Toolbar, EnabledButtonsLookOtherThanDisabledOnes)
+{
+    WorkFolder work;
+    TestApp app;
+    ASSERT_TRUE(app.start(work.path(QStringLiteral("bin"))));
+    // The share of clearly coloured pixels (saturation over a third).
+    const auto colouredShare = [](const QPixmap& pixmap) {
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() < 128)
+                    continue;
+                ++opaque;
+                coloured += c.hsvSaturation() > 85 ? 1 : 0;
+            }
+        }
+        return opaque ? double(coloured) / opaque : 0.0;
+    };
+    for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::NextPage, cmd::LastPage, cmd::AddRecord,
+                   cmd::DeleteRecord}) {
+        const QIcon icon = app.commandAction(id)->icon();
+        EXPECT_GT(colouredShare(icon.pixmap(20, QIcon::Normal)), 0.3) << id;
+        EXPECT_LT(colouredShare(icon.pixmap(20, QIcon::Disabled)), 0.05) << id;
+    }
 }
 
 TEST(CommandStates, WithNoDocumentOnlyApplicationCommandsAreUsable)

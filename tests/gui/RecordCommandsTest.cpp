@@ -135,6 +135,29 @@ TEST_F(RecordCommandsTest, AddGoesToTheLastPageAndShowsTheNewRecord)
     }
 }
 
+// A record added onto a new page could not be reached once the user left
+// that page: the selector stopped at the old last page and refused the new
+// page's number.
+TEST_F(RecordCommandsTest, ARecordAddedOntoANewPageStaysReachable)
+{
+    CVantrelDoc* doc = openSample(QStringLiteral("full.db"), 2000);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(frame->routeCommand(cmd::AddRecord));
+    ASSERT_EQ(doc->pageCount, 3);
+    EXPECT_TRUE(frame->routeCommand(cmd::FirstPage));
+    EXPECT_EQ(doc->currentPage, 1);
+    // The selector refilled as it is when it takes the focus.
+    emit frame->pageSelector()->focusEntered();
+    EXPECT_EQ(frame->pageSelector()->count(), 3);
+    messages->shown.clear();
+    frame->setCurPage(3);
+    EXPECT_TRUE(messages->shown.empty()) << messages->texts().join(u'|').toStdString();
+    EXPECT_EQ(doc->currentPage, 3);
+    ASSERT_EQ(doc->page().records.size(), 1u);
+    EXPECT_EQ(doc->page().records.front().key, 2001);
+    EXPECT_TRUE(gridShowsTheFile(reportView(doc), doc));
+}
+
 TEST_F(RecordCommandsTest, AddToAFileEmptiedMeanwhileSaysItFailed)
 {
     CVantrelDoc* doc = openSample(QStringLiteral("emptied.db"), 10);
