@@ -11,13 +11,15 @@
 //  - page change to page 2 and to the last page, with their paints;
 //  - the first and the last screen of a 100000-row page;
 //  - page change between two 100000-row pages with its paint, against the
-//    store's own read of the same page.
+//    store's own read of the same page;
+//  - the history curves (curve_bench.cpp).
 //
 // Prints median wall times; a separate program because the window needs a
 // QApplication, which Google Benchmark's main has not.
 //
-//   QT_QPA_PLATFORM=offscreen build/vantrel_gui_bench [records]
+//   QT_QPA_PLATFORM=offscreen build/vantrel_gui_bench [records | curves]
 #include "../bench_support.h"
+#include "curve_bench.h"
 
 #include "report/CReportGridModel.h"
 #include "document/CVantrelDoc.h"
@@ -36,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -62,28 +65,6 @@ double ms(double seconds)
     return seconds * 1000.0;
 }
 
-// Resident and peak resident size of the process in MB (VmRSS, VmHWM).
-struct Memory {
-    double resident = 0;
-    double peak = 0;
-};
-
-Memory memory()
-{
-    Memory m;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return m;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const auto kilobytes = [&line] { return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0; };
-        if (line.startsWith("VmRSS:"))
-            m.resident = kilobytes();
-        else if (line.startsWith("VmHWM:"))
-            m.peak = kilobytes();
-    }
-    return m;
-}
-
 // Median wall times in seconds of `a` and `b`, run in turn `runs` times
 // each: a machine whose load drifts slows both alike, so their ratio holds
 // where two medians taken one after the other would not.
@@ -101,17 +82,6 @@ std::pair<double, double> medianSecondsInTurn(const std::function<void()>& a, co
     return {first[first.size() / 2], second[second.size() / 2]};
 }
 
-// The store's own open of the file at `rowsPerPage`.
-void openStore(CDataOperator& store, const QString& file, int rowsPerPage)
-{
-    store.setRowsPerPage(rowsPerPage);
-    DataFileKind kind = UnknownFile;
-    if (store.openDataFile(file, kind) != CDataOperator::Opened) {
-        std::fprintf(stderr, "store open failed\n");
-        std::exit(1);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,8 +94,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
     QApplication application(argc, argv);
-    const int records = argc > 1 ? std::atoi(argv[1]) : 5000000;
-    const QString file = benchSampleFile(records);
+    const bool curvesOnly = argc > 1 && std::strcmp(argv[1], "curves") == 0;
+    const int records = argc > 1 && !curvesOnly ? std::atoi(argv[1]) : 5000000;
 
     // A working folder of its own, with the language files of the build.
     QTemporaryDir work;
@@ -147,6 +117,14 @@ int main(int argc, char** argv)
         return 1;
     }
     auto* frame = static_cast<CMainFrame*>(app.mainFrame());
+    if (curvesOnly) {
+        frame->resize(1300, 860);
+        const int result = runCurveBench(app, *frame);
+        delete app.mainFrame();
+        app.ExitInstance();
+        return result;
+    }
+    const QString file = benchSampleFile(records);
     frame->resize(1100, 640);
     paint(frame);
 
@@ -253,7 +231,9 @@ int main(int argc, char** argv)
                 ms(last), last / second);
     closeDocument(doc);
 
+    frame->resize(1300, 860);
+    const int result = runCurveBench(app, *frame);
     delete app.mainFrame();
     app.ExitInstance();
-    return 0;
+    return result;
 }

@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include "curves/CCurveSetDlg.h"
 #include "curves/CChartLineView.h"
 #include "document/CVantrelDoc.h"
 #include "report/CVantrelView.h"
@@ -167,9 +168,14 @@ void CMainFrame::registerHandlers()
     onCommand(cmd::LastPage, [this] { navigate(cmd::LastPage); });
     onCommand(cmd::ShowReport, [this] { showView(false); });
     onCommand(cmd::DrawCurves, [this] { showView(true); });
+    // The active document's curve settings, from the grid as from the curves.
+    onCommand(cmd::CurveSettings, [this] {
+        if (CVantrelDoc* doc = activeVantrelDoc())
+            CCurveSetDlg::OnCurveSettings(*doc, this);
+    });
     onCommand(cmd::AppExit, [this] { close(); });
     for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::PageSelector, cmd::NextPage,
-                   cmd::LastPage, cmd::ShowReport, cmd::DrawCurves}) {
+                   cmd::LastPage, cmd::ShowReport, cmd::DrawCurves, cmd::CurveSettings}) {
         onUpdateCommand(id, [this](CCmdUI& ui) {
             if (!GetActiveView())
                 ui.Enable(false);

@@ -32,12 +32,13 @@ constexpr KeyRange keyRanges[] = {
     {InfoDlg, InfoDlgKey::FileNotFound, InfoDlgKey::FileNotFound, u""},
     {ExportDlg, 3, 3, u""},
     {ExportDlg, 13, 13, u""},
-    {ExportDlg, 19, 23, u""},
+    {ExportDlg, 19, 30, u""},     // 24-27 file types, 28 workbook dialog, 29-30 workbook menu items
     {PrintDlg, PageFooterFormat, PageFooterFormat, u"%d%d"},
     {PrintDlg, 2, 3, u""},
     {QueryDlg, 1, 10, u""},
-    {LineChart, 1, 2, u""},
+    {LineChart, 1, 8, u""},       // axis name, refusal, context menu and its dialogs
     {CurveSetDlg, 1, 14, u""},
+    {LineTypeDlg, 1, 2, u""},     // caption, Cancel
     {SetMaxRowsDlg, RowsOutOfRange, RowsOutOfRange, u"%d"},
     {SetMaxRowsDlg, 2, 4, u""},
     {MergeDlg, 1, 11, u""},

@@ -21,6 +21,7 @@ inline constexpr char16_t PrintDlg[] = u"PrintDlg";
 inline constexpr char16_t QueryDlg[] = u"QueryDlg";
 inline constexpr char16_t LineChart[] = u"LineChart";
 inline constexpr char16_t CurveSetDlg[] = u"CurveSetDlg";
+inline constexpr char16_t LineTypeDlg[] = u"LineTypeDlg";
 inline constexpr char16_t SetMaxRowsDlg[] = u"SetMaxRowsDlg";
 inline constexpr char16_t MergeDlg[] = u"MergeDlg";
 
@@ -30,6 +31,19 @@ inline constexpr char16_t MergeDlg[] = u"MergeDlg";
 inline constexpr int PageItemFormat = 1;    // OtherMsg: one page number
 inline constexpr int PageFooterFormat = 1;  // PrintDlg: this page, page count
 inline constexpr int RowsOutOfRange = 1;    // SetMaxRowsDlg: the upper limit
+
+// LineChart: the value axis' name, the refusal for files without samples,
+// and the curve chart's context menu with its save dialogs.
+namespace LineChartKey {
+inline constexpr int ValueAxisName = 1;
+inline constexpr int NotSampleData = 2;
+inline constexpr int ShowWholePage = 3;
+inline constexpr int SavePng = 4;
+inline constexpr int SavePdf = 5;
+inline constexpr int CopyImage = 6;
+inline constexpr int SavePngCaption = 7;
+inline constexpr int SavePdfCaption = 8;
+} // namespace LineChartKey
 
 // The status bar prompt for commands outside the toolbar table and for idle.
 inline constexpr int IdlePrompt = 0;
@@ -92,6 +106,17 @@ inline constexpr int CannotWrite = 3;
 inline constexpr int Done = 13;
 inline constexpr int SaveTitle = 19;
 inline constexpr int ImportTitle = 20;
+// The CSV save dialog's file types, one per encoding.
+inline constexpr int CsvUtf8Type = 24;
+inline constexpr int CsvUtf8BomType = 25;
+inline constexpr int CsvGb18030Type = 26;
+// The workbook save dialog: its file type and title.
+inline constexpr int WorkbookType = 27;
+inline constexpr int WorkbookSaveTitle = 28;
+// Texts of the two workbook menu items, which lie outside the menu's
+// numbered texts.
+inline constexpr int SavePageWorkbook = 29;
+inline constexpr int SaveAllWorkbook = 30;
 } // namespace ExportDlgKey
 
 namespace LineChartKey {

@@ -7,6 +7,7 @@
 #include "docview/CommandIds.h"
 #include "docview/MessageSeam.h"
 #include "util/Log.h"
+#include "util/NumberText.h"
 #include "util/Settings.h"
 #include "i18n/LangKeys.h"
 #include "i18n/LangText.h"
@@ -76,6 +77,8 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
     onCommand(cmd::Query, withDocument([this](CVantrelDoc& doc) { recordcommands::OnQueryData(doc, window()); }));
     onCommand(cmd::ExportPageCsv, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsCsv(doc, false); }));
     onCommand(cmd::ExportAllCsv, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsCsv(doc, true); }));
+    onCommand(cmd::ExportPageXlsx, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsExcel(doc, false); }));
+    onCommand(cmd::ExportAllXlsx, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsExcel(doc, true); }));
 }
 
 CVantrelView::~CVantrelView() = default;
@@ -277,20 +280,7 @@ bool CVantrelView::isDateTimeText(const QString& text)
 
 bool CVantrelView::isNumberText(const QString& text)
 {
-    QStringView body(text);
-    if (body.startsWith(u'-'))
-        body = body.mid(1);
-    // A lone "-" is no number.
-    if (body.isEmpty() || body.front() == u'.' || body.back() == u'.')
-        return false;
-    int points = 0;
-    for (QChar c : body) {
-        if (c == u'.')
-            ++points;
-        else if (c < u'0' || c > u'9')
-            return false;
-    }
-    return points <= 1;
+    return ::isNumberText(text);
 }
 
 void CVantrelView::showInfo(int key)

@@ -9,6 +9,9 @@ const QString appSection = QStringLiteral("VantrelTool");
 const QString languageKey = QStringLiteral("LANGUAGEID");
 const QString rowsSection = QStringLiteral("MaxRowSinglePage");
 const QString rowsKey = QStringLiteral("MAXROW");
+const QString lineSetSection = QStringLiteral("LineSet");
+const QString csvExportSection = QStringLiteral("CsvExport");
+const QString encodingKey = QStringLiteral("ENCODING");
 
 QString& installedPath()
 {
@@ -62,7 +65,7 @@ bool cellsEditable()
 CurveRange curveRange()
 {
     const ProfileFile settings = file();
-    const QString section = QStringLiteral("LineSet");
+    const QString& section = lineSetSection;
     const QString fallback = QStringLiteral("0.0");
     CurveRange range;
     range.type = settings.getInt(section, QStringLiteral("RANGETYPE"), 0);
@@ -70,6 +73,26 @@ CurveRange curveRange()
     range.max = settings.getString(section, QStringLiteral("RANGEMAX"), fallback, 260);
     range.unit = settings.getString(section, QStringLiteral("RANGEUNIT"), fallback, 260);
     return range;
+}
+
+bool writeCurveRange(const CurveRange& range)
+{
+    ProfileFile settings = file();
+    bool written = settings.writeString(lineSetSection, QStringLiteral("RANGEMIN"), range.min);
+    written = settings.writeString(lineSetSection, QStringLiteral("RANGEMAX"), range.max) && written;
+    written = settings.writeString(lineSetSection, QStringLiteral("RANGEUNIT"), range.unit) && written;
+    return settings.writeString(lineSetSection, QStringLiteral("RANGETYPE"), QString::number(range.type))
+           && written;
+}
+
+QString csvEncoding()
+{
+    return file().getString(csvExportSection, encodingKey, QString());
+}
+
+bool writeCsvEncoding(const QString& name)
+{
+    return file().writeString(csvExportSection, encodingKey, name);
 }
 
 } // namespace settings
