@@ -101,7 +101,7 @@ CVantrelApp::~CVantrelApp()
 
 DocumentSettings CVantrelApp::documentSettings() const
 {
-    return DocumentSettings{maxRowsPerPage, tempFolderPath};
+    return DocumentSettings{maxRowsPerPage, tempFolderPath, alarmTextLanguage};
 }
 
 bool CVantrelApp::InitInstance()
@@ -214,16 +214,49 @@ void CVantrelApp::buildDocumentMenu()
     // Keys of commands nobody serves are not taken from the focused
     // widget; of two entries with one key the first wins.
     QList<QKeySequence> taken;
-    for (const menulayout::Accelerator& entry : menulayout::accelerators()) {
-        if (taken.contains(entry.keys))
+    for (const auto* table : {&menulayout::accelerators(), &menulayout::navigationKeys()}) {
+        for (const menulayout::Accelerator& entry : *table) {
+            if (taken.contains(entry.keys))
+                continue;
+            taken.append(entry.keys);
+            if (!menulayout::isServedCommand(entry.command))
+                continue;
+            QAction* action = commandAction(entry.command);
+            QList<QKeySequence> keys = action->shortcuts();
+            keys.append(entry.keys);
+            action->setShortcuts(keys);
+        }
+    }
+}
+
+int CVantrelApp::openFiles(const QStringList& paths)
+{
+    int opened = 0;
+    for (const QString& path : paths) {
+        // A path that names nothing would otherwise only be logged: the
+        // user who typed or dropped it would see nothing happen.
+        if (!QFileInfo::exists(path)) {
+            uilib::showMessage(mainFrame(), langText(langkeys::InfoDlg, langkeys::InfoDlgKey::FileNotFound)
+                                                + u'\n' + QDir::toNativeSeparators(path));
             continue;
-        taken.append(entry.keys);
-        if (!menulayout::isServedCommand(entry.command))
+        }
+        if (OpenDocumentFile(path))
+            ++opened;
+    }
+    return opened;
+}
+
+void CVantrelApp::setAlarmTextLanguage(int language)
+{
+    alarmTextLanguage = language;
+    // Every open file shows the language chosen, and so does every file
+    // opened later in this run: one selector, one language.
+    for (CDocument* open : documents()) {
+        auto* doc = qobject_cast<CVantrelDoc*>(open);
+        if (!doc || doc->isClosing() || doc->alarmTextLanguage == language)
             continue;
-        QAction* action = commandAction(entry.command);
-        QList<QKeySequence> keys = action->shortcuts();
-        keys.append(entry.keys);
-        action->setShortcuts(keys);
+        doc->alarmTextLanguage = language;
+        doc->notifyViews(UpdateHint::AlarmTextLanguageChanged);
     }
 }
 

@@ -63,6 +63,7 @@ QWidget* mainWindow()
 
 CVantrelDoc::CVantrelDoc(DocumentSettings settings) : fromApplication(std::move(settings))
 {
+    alarmTextLanguage = fromApplication.alarmTextLanguage;
     // While a document is active its pages, views and selectors are
     // usable. The page size stays usable too: it applies to the files
     // opened afterwards, and an open document keeps the size it was opened

@@ -31,6 +31,8 @@ struct DocumentSettings {
     // Where backups go; empty: no backup can be taken, so no write is made
     // either.
     QString tempFolder;
+    // The alarm-text language the run has chosen.
+    int alarmTextLanguage = 0;
 };
 
 // One open data-record file. The document owns the file's store; the page

@@ -73,6 +73,21 @@ bool extractRange(CVantrelDoc& doc, QWidget& dialog, const QDateTime& start, con
 
 } // namespace
 
+std::vector<int> selectedRows(const QTableView& grid)
+{
+    std::vector<int> rows;
+    const QAbstractItemModel* model = grid.model();
+    const QItemSelectionModel* selection = grid.selectionModel();
+    if (!model || !selection)
+        return rows;
+    for (const QModelIndex& index : selection->selectedIndexes())
+        if (index.row() >= 0 && index.row() < model->rowCount())
+            rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 void OnAddRecord(CVantrelDoc& doc, QTableView& grid)
 {
     QAbstractItemModel* model = grid.model();
@@ -105,12 +120,7 @@ void OnDeleteRecord(CVantrelDoc& doc, QTableView& grid)
     // Every row the user sees selected, whichever was picked first: row r
     // of the grid is record r of the page, so of two records that share a
     // key the one the user chose goes.
-    std::vector<int> rows;
-    for (const QModelIndex& index : selection->selectedIndexes())
-        if (index.row() >= 0 && index.row() < model->rowCount())
-            rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const std::vector<int> rows = selectedRows(grid);
     if (rows.empty())
         return;
     const QString question = rows.size() == 1

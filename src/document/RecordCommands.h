@@ -4,11 +4,17 @@
 // as a document of its own. The report view routes the commands here with
 // its document and its grid, whose row r shows record r of the page; the
 // document writes and tells the views what changed.
+#include <vector>
+
 class CVantrelDoc;
 class QTableView;
 class QWidget;
 
 namespace recordcommands {
+
+// The rows of the grid that hold a selected cell, in grid order: the
+// records the user sees selected.
+std::vector<int> selectedRows(const QTableView& grid);
 
 // Appends a record, goes to the last page and brings the record into sight.
 void OnAddRecord(CVantrelDoc& doc, QTableView& grid);

@@ -1,6 +1,8 @@
 #include "report/CVantrelView.h"
 
+#include "report/CFindBar.h"
 #include "report/CReportGridModel.h"
+#include "report/GridText.h"
 #include "document/CsvFileCommands.h"
 #include "document/RecordCommands.h"
 #include "document/CVantrelDoc.h"
@@ -12,7 +14,10 @@
 #include "i18n/LangKeys.h"
 #include "i18n/LangText.h"
 
+#include <QClipboard>
 #include <QDate>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -56,10 +61,17 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
     // line edit takes typed text and its editing keys before any
     // accelerator.
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    findBar = new CFindBar(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(table);
+    layout->addWidget(findBar);
     setFocusProxy(table);
+    connect(findBar, &CFindBar::findRequested, this, &CVantrelView::findNext);
+    connect(findBar, &CFindBar::closed, table, [this] { table->setFocus(); });
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CVantrelView::recordSelectionChanged);
 
     // Handled only while the report is the active view, so with the curves
     // in front these commands are disabled.
@@ -79,6 +91,30 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
     onCommand(cmd::ExportAllCsv, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsCsv(doc, true); }));
     onCommand(cmd::ExportPageXlsx, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsExcel(doc, false); }));
     onCommand(cmd::ExportAllXlsx, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsExcel(doc, true); }));
+    // Ctrl+C in the grid; a cell editor, the find bar and the page
+    // selector keep their own Ctrl+C, as their line edits take the key
+    // before any shortcut.
+    onCommand(cmd::EditCopy, [this] { copySelection(); });
+    onUpdateCommand(cmd::EditCopy, [this](CCmdUI& ui) { ui.Enable(table->selectionModel()->hasSelection()); });
+    onCommand(cmd::EditFind, [this] { findBar->open(); });
+}
+
+void CVantrelView::copySelection()
+{
+    const QString text = gridtext::selectionAsTsv(*model, *table->selectionModel());
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+bool CVantrelView::findNext(const QString& text, bool forward)
+{
+    const QModelIndex found = gridtext::findCell(*model, table->currentIndex(), text, forward);
+    findBar->showFound(found.isValid() || text.isEmpty());
+    if (!found.isValid())
+        return false;
+    table->setCurrentIndex(found);
+    table->scrollTo(found);
+    return true;
 }
 
 CVantrelView::~CVantrelView() = default;
@@ -173,6 +209,9 @@ int CVantrelView::gridDataFilling(int rebuild)
     } else {
         model->pageReloaded();
     }
+    // The rows now hold other records: a selection kept by position would
+    // stand on records the user never picked, and Delete would take them.
+    table->selectionModel()->clear();
     table->scrollToTop();
     return doc->page().records.empty() ? NoRows : Filled;
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class CFindBar;
 class CReportGridModel;
 class CVantrelDoc;
 class QTableView;
@@ -43,11 +44,22 @@ public:
     static bool isNumberText(const QString& text);
 
     QTableView* grid() const { return table; }
+    CFindBar* findBarWidget() const { return findBar; }
+    // Copies the selected cells to the clipboard as tab-separated text
+    // with the column names first (Ctrl+C).
+    void copySelection();
+    // Moves to the next cell (or the previous one) of the page that holds
+    // `text`; false, said in the find bar, when none does.
+    bool findNext(const QString& text, bool forward);
     CReportGridModel* gridModel() const { return model; }
     int shownPage() const { return shownPageNumber; }
     int shownAlarmTextLanguage() const { return alarmTextLanguage; }
 
     void OnUpdate(CView* sender, long hint, QObject* hintObject) override;
+
+signals:
+    // The rows selected in the grid changed (the status bar shows them).
+    void recordSelectionChanged();
 
 private:
     // Takes the alarm texts of the document's alarm-text language.
@@ -62,4 +74,5 @@ private:
     bool columnsBuilt = false;
     QTableView* table = nullptr;
     CReportGridModel* model = nullptr;
+    CFindBar* findBar = nullptr;
 };

@@ -134,6 +134,9 @@ public:
     RecordPage page;
     int pageNumber = 0; // the page `page` holds, from 1; 0 before the first read
     std::map<int, std::map<QString, QString>> alarmTexts;
+    // The names of the eight languages of alarmTexts: the AlarmTextTable's
+    // column names after ID ("Language1" … where the file names none).
+    QStringList alarmLanguageNames;
 
 private:
     int discoverTables();
