@@ -30,8 +30,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -480,19 +478,6 @@ void CVantrelApp::OnMergeFiles()
 {
     // No parent, as the merge works on files and not on any open document.
     CMergeDlg dialog;
-    uilib::runModal(dialog);
-}
-
-QPrinter& CVantrelApp::printer()
-{
-    if (!sharedPrinter)
-        sharedPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *sharedPrinter;
-}
-
-void CVantrelApp::OnFilePrintSetup()
-{
-    QPrintDialog dialog(&printer(), mainFrame());
     uilib::runModal(dialog);
 }
 

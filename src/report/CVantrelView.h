@@ -1,5 +1,6 @@
 #pragma once
 #include "docview/CView.h"
+#include "report/CReportPrinting.h"
 
 #include <QString>
 
@@ -57,6 +58,13 @@ public:
 
     void OnUpdate(CView* sender, long hint, QObject* hintObject) override;
 
+    // Report printing (CReportPrinting): sample files only; the rows of the
+    // page shown.
+    bool OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(QPainter* painter, CPrintInfo* info) override;
+    void OnPrint(QPainter* painter, CPrintInfo* info) override;
+    const CReportPrinting& printing() const { return reportPrinting; }
+
 signals:
     // The rows selected in the grid changed (the status bar shows them).
     void recordSelectionChanged();
@@ -75,4 +83,5 @@ private:
     QTableView* table = nullptr;
     CReportGridModel* model = nullptr;
     CFindBar* findBar = nullptr;
+    CReportPrinting reportPrinting;
 };

@@ -52,3 +52,14 @@ struct CliResult {
     QString err;
 };
 CliResult runCli(const QStringList& args, const QString& workingDir = QString());
+
+// A PDF file as poppler's pdfinfo and pdftotext read it back.
+struct PdfFacts {
+    bool read = false;  // pdfinfo took the file
+    int pages = 0;
+    QString title;
+    QString pageSize;   // "612 x 792 pts (letter)"
+    // The text of each page, in reading order.
+    QStringList pageTexts;
+};
+PdfFacts readPdf(const QString& path);
