@@ -230,7 +230,10 @@ void CVantrelApp::buildDocumentMenu()
 int CVantrelApp::openFiles(const QStringList& paths)
 {
     int opened = 0;
-    for (const QString& path : paths) {
+    for (const QString& given : paths) {
+        // Relative to the folder the program was started in, and said in
+        // full when it names nothing.
+        const QString path = QFileInfo(given).absoluteFilePath();
         // A path that names nothing would otherwise only be logged: the
         // user who typed or dropped it would see nothing happen.
         if (!QFileInfo::exists(path)) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-QString text(int key)
+QString findBarText(int key)
 {
     return langText(langkeys::OtherMsg, key);
 }
@@ -22,7 +22,7 @@ QString text(int key)
 CFindBar::CFindBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("findBar"));
-    label = new QLabel(text(langkeys::OtherMsgKey::FindLabel), this);
+    label = new QLabel(findBarText(langkeys::OtherMsgKey::FindLabel), this);
     field = new QLineEdit(this);
     field->setObjectName(QStringLiteral("findText"));
     field->setClearButtonEnabled(true);
@@ -30,18 +30,19 @@ CFindBar::CFindBar(QWidget* parent) : QWidget(parent)
     label->setBuddy(field);
     field->installEventFilter(this);
     previousButton = new QToolButton(this);
-    previousButton->setText(text(langkeys::OtherMsgKey::FindPrevious));
+    previousButton->setText(findBarText(langkeys::OtherMsgKey::FindPrevious));
     previousButton->setArrowType(Qt::UpArrow);
     previousButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     nextButton = new QToolButton(this);
-    nextButton->setText(text(langkeys::OtherMsgKey::FindNext));
+    nextButton->setText(findBarText(langkeys::OtherMsgKey::FindNext));
     nextButton->setArrowType(Qt::DownArrow);
     nextButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     closeButton = new QToolButton(this);
     closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    closeButton->setToolTip(text(langkeys::OtherMsgKey::FindClose));
+    closeButton->setToolTip(findBarText(langkeys::OtherMsgKey::FindClose));
     closeButton->setAutoRaise(true);
-    notFound = new QLabel(text(langkeys::OtherMsgKey::FindNotFound), this);
+    notFound = new QLabel(findBarText(langkeys::OtherMsgKey::FindNotFound), this);
+    notFound->setObjectName(QStringLiteral("findNotFound"));
     notFound->setStyleSheet(QStringLiteral("color: #c01c28;"));
     notFound->hide();
 

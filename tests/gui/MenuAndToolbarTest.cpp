@@ -205,8 +205,15 @@ TEST(CommandStates, ShortcutsFollowTheAcceleratorTableFirstEntryWins)
         {cmd::AppExit, "Ctrl+X"},        {cmd::PrintCurves, "Ctrl+R"}, {cmd::FileClose, "Shift+C"},
         {cmd::FileOpen, "Ctrl+O"},       {cmd::FilePrint, "Ctrl+P"},   {cmd::FilePrintPreview, "Shift+V"},
         {cmd::FilePrintSetup, "Shift+R"}, {cmd::FileSave, "Ctrl+S"},   {cmd::Query, "Ctrl+E"},
-        {cmd::EditCut, ""},              {cmd::EditCopy, ""},          {cmd::EditPaste, ""},
-        {cmd::EditUndo, ""},             {cmd::FileNew, ""},
+        {cmd::EditCut, ""},              {cmd::EditPaste, ""},         {cmd::EditUndo, ""},
+        {cmd::FileNew, ""},
+        // Copy has a handler (the grid's selection); a cell editor still
+        // takes the key first.
+        {cmd::EditCopy, "Ctrl+Ins,Ctrl+C"},
+        // Keys beside the table.
+        {cmd::PreviousPage, "Ctrl+PgUp,Alt+Left"}, {cmd::NextPage, "Ctrl+PgDown,Alt+Right"},
+        {cmd::FirstPage, "Ctrl+Home"},   {cmd::LastPage, "Ctrl+End"},  {cmd::GotoPage, "Ctrl+G"},
+        {cmd::EditFind, "Ctrl+F"},
     };
     for (const auto& c : cases) {
         QStringList keys;
