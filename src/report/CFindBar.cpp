@@ -26,7 +26,9 @@ CFindBar::CFindBar(QWidget* parent) : QWidget(parent)
     field = new QLineEdit(this);
     field->setObjectName(QStringLiteral("findText"));
     field->setClearButtonEnabled(true);
-    field->setMinimumWidth(220);
+    // A fixed width: the buttons stay where they are when the "not
+    // found" line comes and goes.
+    field->setFixedWidth(260);
     label->setBuddy(field);
     field->installEventFilter(this);
     previousButton = new QToolButton(this);

@@ -99,8 +99,11 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
     // Ctrl+C in the grid; a cell editor, the find bar and the page
     // selector keep their own Ctrl+C, as their line edits take the key
     // before any shortcut.
+    // Enabled while the report is in front, whatever is selected: command
+    // states are brought up to date after commands and page changes, not
+    // after every click, and a disabled copy would leave the key to the
+    // grid, which copies the current cell alone.
     onCommand(cmd::EditCopy, [this] { copySelection(); });
-    onUpdateCommand(cmd::EditCopy, [this](CCmdUI& ui) { ui.Enable(table->selectionModel()->hasSelection()); });
     onCommand(cmd::EditFind, [this] { findBar->open(); });
 }
 
@@ -117,8 +120,12 @@ bool CVantrelView::findNext(const QString& text, bool forward)
     findBar->showFound(found.isValid() || text.isEmpty());
     if (!found.isValid())
         return false;
+    // A match off screen comes to the middle, with the rows around it
+    // (asked before the current cell moves, which scrolls it to an edge).
+    const bool inSight = table->viewport()->rect().contains(table->visualRect(found));
     table->setCurrentIndex(found);
-    table->scrollTo(found);
+    if (!inSight)
+        table->scrollTo(found, QAbstractItemView::PositionAtCenter);
     return true;
 }
 

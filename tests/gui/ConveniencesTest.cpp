@@ -36,7 +36,8 @@ protected:
         QApplication::setActiveWindow(frame);
         QTableView* grid = reportView(doc)->grid();
         grid->setFocus();
-        frame->updateCommandUI();
+        // Command states as the event loop brings them up to date.
+        QCoreApplication::processEvents();
         return grid;
     }
     QString shown(CVantrelDoc* doc, int row, int column) const
@@ -154,7 +155,6 @@ TEST_F(CopyTest, CtrlCCopiesTheSelectionWithItsColumnNamesAndTheEditorKeepsItsOw
     // of row 6: the cells of the rows and columns around it stay empty.
     selection->select(QItemSelection(model->index(2, 0), model->index(3, 2)), QItemSelectionModel::ClearAndSelect);
     selection->setCurrentIndex(model->index(6, 4), QItemSelectionModel::Select);
-    frame->updateCommandUI();
     QApplication::clipboard()->clear();
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
     const QString expected = QStringLiteral("LogNo\tOperateTime\tUserName\tDetail\n")
