@@ -8,12 +8,15 @@
 #include "i18n/LangFormat.h"
 #include "i18n/LangKeys.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +49,23 @@ QString typedPath(const QString& text)
 
 // "Files merged: N"; the merge's own keys live with the merge.
 constexpr int mergedCountKey = langkeys::MergeDlgCountKey::MergedCount;
+
+// "Files skipped: N" and their names, so the user sees which files of the
+// folder are not in the merged file (numbered otherwise, of another shape,
+// unreadable); nothing when none was. A long list is cut: the message box
+// must still fit on the screen.
+QString skippedFilesText(const QStringList& skipped)
+{
+    if (skipped.isEmpty())
+        return QString();
+    constexpr int shownNames = 10;
+    QString shown = u'\n' + formatLangText(text(langkeys::MergeDlgCountKey::SkippedCount), {qint64(skipped.size())});
+    for (int i = 0; i < std::min(int(skipped.size()), shownNames); ++i)
+        shown += u'\n' + QFileInfo(skipped[i]).fileName();
+    if (skipped.size() > shownNames)
+        shown += QStringLiteral("\n…");
+    return shown;
+}
 
 } // namespace
 
@@ -149,6 +169,7 @@ void CMergeDlg::OnOK()
             outputPath = outcome.outputPath;
             showPaths();
             message += u'\n' + formatLangText(text(mergedCountKey), {outcome.mergedFiles});
+            message += skippedFilesText(outcome.skippedFiles);
         }
         uilib::showMessage(this, message);
         return;

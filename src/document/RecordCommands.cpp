@@ -80,9 +80,13 @@ std::vector<int> selectedRows(const QTableView& grid)
     const QItemSelectionModel* selection = grid.selectionModel();
     if (!model || !selection)
         return rows;
-    for (const QModelIndex& index : selection->selectedIndexes())
-        if (index.row() >= 0 && index.row() < model->rowCount())
-            rows.push_back(index.row());
+    // From the selection's ranges, not its cells: the status bar asks at
+    // every change of the selection, and a whole page of 100000 rows
+    // selected is one range but 800000 cells.
+    const int rowCount = model->rowCount();
+    for (const QItemSelectionRange& range : selection->selection())
+        for (int row = std::max(range.top(), 0); row <= std::min(range.bottom(), rowCount - 1); ++row)
+            rows.push_back(row);
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;

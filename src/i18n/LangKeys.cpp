@@ -42,7 +42,7 @@ constexpr KeyRange keyRanges[] = {
     {SetMaxRowsDlg, RowsOutOfRange, RowsOutOfRange, u"%d"},
     {SetMaxRowsDlg, 2, 4, u""},
     {MergeDlg, 1, 11, u""},
-    {MergeDlg, MergeDlgCountKey::MergedCount, MergeDlgCountKey::MergedCount, u"%d"},
+    {MergeDlg, MergeDlgCountKey::MergedCount, MergeDlgCountKey::SkippedCount, u"%d"},
 };
 
 std::vector<LangKey> expand()

@@ -109,6 +109,9 @@ TEST_F(MergeDlgTest, PathsCanBeTypedOrPasted)
     SampleOptions options;
     options.rows = 5;
     ASSERT_EQ(writeSampleSeries(series, 2, options), 0);
+    // Numbered as the series but of another shape: left out, and named.
+    options.kind = SampleOptions::Alarms;
+    ASSERT_EQ(writeSampleFile(QDir(series).filePath(QStringLiteral("Line2_3.db")), options), 0);
     EXPECT_EQ(langText(langkeys::MergeDlg, 2), QStringLiteral("File of the series:"));
 
     DialogAnswer answer([&](QDialog& dialog) {
@@ -128,7 +131,8 @@ TEST_F(MergeDlgTest, PathsCanBeTypedOrPasted)
         return int(QDialog::Rejected);
     });
     EXPECT_TRUE(frame->routeCommand(cmd::MergeFiles));
-    EXPECT_EQ(messages->texts(), QStringList{mergeText(11) + u'\n' + formatLangText(mergeText(13), {2})});
+    EXPECT_EQ(messages->texts(), QStringList{mergeText(11) + u'\n' + formatLangText(mergeText(13), {2}) + u'\n'
+                                             + formatLangText(mergeText(14), {1}) + QStringLiteral("\nLine2_3.db")});
     EXPECT_EQ(outputShown, QStringList{QDir(out).filePath(QStringLiteral("Line2Merge.db"))});
 }
 
