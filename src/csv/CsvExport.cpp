@@ -2,18 +2,17 @@
 
 #include "csv/CsvWriter.h"
 #include "store/CDataOperator.h"
-#include "util/CCodeConverter.h"
+#include "util/FdStreamBuf.h"
 #include "util/Log.h"
+#include "util/NewFile.h"
+#include "util/PathUtil.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -38,12 +37,6 @@ CsvResult cannotWrite(const QString& detail)
 CsvResult writerFailed(const CsvWriter& writer)
 {
     return cannotWrite(QString::fromLocal8Bit(writer.errorText.c_str()));
-}
-
-std::string systemPath(const QString& path)
-{
-    CCodeConverter converter;
-    return converter.wideToAnsi(reinterpret_cast<const char16_t*>(path.utf16()));
 }
 
 void encodeUtf8(QStringEncoder& encoder, QStringView text, std::string& out)
@@ -135,11 +128,18 @@ bool begin(std::ostream& out, const PageView& view, Session& session)
 
 // Writes beside the target and renames over it only when `write` succeeded:
 // a full disk, a cancel or an unreadable page must not cost the user the
-// file that was there before.
-CsvResult toFile(const QString& path, const PageView& view, const std::function<CsvResult(std::ostream&)>& write)
+// file that was there before. `sourceFile` is the data-record file being
+// exported, which the export must never write over.
+CsvResult toFile(const QString& path, const QString& sourceFile, const PageView& view,
+                 const std::function<CsvResult(std::ostream&)>& write)
 {
     if (!hasExportableData(view.page, view.displayColumnCount))
         return noData();
+
+    // By device and inode, not by name: a symbolic link, a hard link or
+    // another spelling of the path must not turn the database into CSV.
+    if (isSameFile(path, sourceFile))
+        return cannotWrite(path + QStringLiteral(": is the data-record file being exported; choose another name"));
 
     const QFileInfo target(path);
     const bool replacing = target.exists();
@@ -153,46 +153,28 @@ CsvResult toFile(const QString& path, const PageView& view, const std::function<
             return cannotWrite(path + QStringLiteral(": the file is read-only"));
     }
 
-    const QString folder = target.absolutePath();
-    QString tempPath;
-    for (int n = 0; tempPath.isEmpty() && n < 100; ++n) {
-        const QString candidate = folder + u'/'
-            + QStringLiteral(".%1.%2-%3.tmp").arg(target.fileName()).arg(QCoreApplication::applicationPid()).arg(n);
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            tempPath = candidate;
-        else if (!file.exists())
-            return cannotWrite(path + QStringLiteral(": ") + file.errorString());
-    }
-    if (tempPath.isEmpty())
-        return cannotWrite(path + QStringLiteral(": no free temporary name in ") + folder);
-
-    const std::string tempName = systemPath(tempPath);
+    NewFile temp;
+    if (!temp.create(path))
+        return cannotWrite(path + QStringLiteral(": ") + systemErrorText(temp.errorNumber()));
     CsvResult result;
     {
-        // A larger stream buffer means a write call per 64 KiB instead of
-        // per 8 KiB; the writer hands over whole fields either way.
-        std::vector<char> streamBuffer(1 << 16);
-        std::ofstream out;
-        out.rdbuf()->pubsetbuf(streamBuffer.data(), std::streamsize(streamBuffer.size()));
-        out.open(tempName, std::ios::out | std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) {
-            result = cannotWrite(path + QStringLiteral(": cannot write ") + tempPath);
-        } else {
-            result = write(out);
-            out.close(); // the last bytes reach the disk here, and may not fit
-            if (result.ok && out.fail())
-                result = cannotWrite(path + QStringLiteral(": writing failed"));
-        }
+        // Written straight onto the temporary's descriptor, so a failed
+        // write keeps its errno: "the disk is full", not a stream state.
+        FdStreamBuf buffer(temp.fd());
+        std::ostream out(&buffer);
+        result = write(out);
+        if (result.ok && !out.flush())
+            result = cannotWrite(path + QStringLiteral(": writing failed"));
+        if (!result.ok && !result.cancelled && buffer.error() != 0)
+            result = cannotWrite(path + QStringLiteral(": ") + systemErrorText(buffer.error()));
     }
     if (result.ok) {
         if (replacing)
-            QFile::setPermissions(tempPath, target.permissions());
-        if (std::rename(tempName.c_str(), systemPath(path).c_str()) != 0)
-            result = cannotWrite(path + QStringLiteral(": cannot replace the file"));
+            QFile::setPermissions(temp.tempPath(), target.permissions());
+        if (!temp.commit(path, true))
+            result = cannotWrite(path + QStringLiteral(": cannot replace the file: ")
+                                 + systemErrorText(temp.errorNumber()));
     }
-    if (!result.ok)
-        QFile::remove(tempPath);
     return result;
 }
 
@@ -240,7 +222,7 @@ public:
         if (sqlite3_open_v2(QFile::encodeName(store.filePath).constData(), &db,
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             return false;
-        sqlite3_busy_timeout(db, CPPSQLITE_DEFAULT_BUSY_TIMEOUT_MS);
+        sqlite3_busy_timeout(db, defaultBusyTimeoutMs());
         if (!hasUtf8Encoding())
             return false;
         const QString table = quoteIdentifier(store.tableName);
@@ -303,7 +285,9 @@ public:
             }
         }
         if (rc != SQLITE_DONE) {
-            error = QString::fromUtf8(sqlite3_errmsg(db));
+            error = describeSqliteCode(rc);
+            if (error.isEmpty())
+                error = QString::fromUtf8(sqlite3_errmsg(db));
             return false;
         }
         if (filled > 0)
@@ -427,7 +411,7 @@ CsvResult exportPage(std::ostream& out, const PageView& view)
 
 CsvResult exportPage(const QString& path, const PageView& view)
 {
-    return toFile(path, view, [&view](std::ostream& out) { return exportPage(out, view); });
+    return toFile(path, view.sourceFile, view, [&view](std::ostream& out) { return exportPage(out, view); });
 }
 
 CsvResult exportAll(std::ostream& out, CDataOperator& store, int currentPage, const PageView& view,
@@ -469,7 +453,9 @@ CsvResult exportAll(std::ostream& out, CDataOperator& store, int currentPage, co
         // A page that cannot be read would leave a gap in a file that claims
         // to hold every record; the export fails instead.
         if (store.readPage(p) < 0) {
-            result = cannotWrite(store.filePath + QStringLiteral(": page %1 could not be read").arg(p));
+            const QString why = describeSqliteCode(store.errorCode);
+            result = cannotWrite(store.filePath + QStringLiteral(": page %1 could not be read").arg(p)
+                                 + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
             break;
         }
         if (!session.encoder->rows(store.page.rows)) {
@@ -489,7 +475,8 @@ CsvResult exportAll(std::ostream& out, CDataOperator& store, int currentPage, co
 CsvResult exportAll(const QString& path, CDataOperator& store, int currentPage, const PageView& view,
                     const CsvProgress& progress)
 {
-    return toFile(path, view, [&](std::ostream& out) { return exportAll(out, store, currentPage, view, progress); });
+    return toFile(path, store.filePath, view,
+                  [&](std::ostream& out) { return exportAll(out, store, currentPage, view, progress); });
 }
 
 } // namespace CsvExport

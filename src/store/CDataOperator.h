@@ -30,7 +30,8 @@ public:
 
     int setRowsPerPage(int n);
     // 0 opened; -1 nothing at the path; -2 the file could not be read
-    // (recordCount tells: -1 no table or no database, 0 an empty table).
+    // (recordCount tells: -1 no table or no database, 0 an empty table;
+    // errorCode tells a locked or damaged file from one that is none).
     int openDataFile(const QString& path, int& kind);
     int closeDataFile();
     // Replaces `page` with page p (from 1). 0; -1 p < 1; -2 no record there;
@@ -71,6 +72,16 @@ public:
     // Whether pages are read by rowid range (false: LIMIT/OFFSET).
     bool readsByRowid() const { return rowidPaging; }
 
+    // Set before openDataFile by callers that only read (the command-line
+    // tool): the file is opened with SQLITE_OPEN_READONLY, so nothing is
+    // written to it and a -wal beside it stays as it is.
+    bool readOnly = false;
+    // The SQLite code and message behind the last failed open, page read or
+    // extraction (0 and empty when it had none, as for a missing key); see
+    // describeSqliteCode for the codes a user can act on.
+    int errorCode = 0;
+    QString errorText;
+
     // Members read by the document, the views and the commands; only the
     // store writes them.
     CppSQLite3DB db;
@@ -90,6 +101,8 @@ public:
 
 private:
     int discoverTables();
+    void openConnection(const QString& path);
+    void noteError(const CppSQLite3Exception& e);
     void findPageStarts(qint64 records);
     void pageStartsAfterAdd(qint64 newRowid);
     void pageStartsAfterDelete(const std::vector<qint64>& deletedRowids);

@@ -3,9 +3,8 @@
 #include "store/CDataOperator.h"
 
 #include "util/Log.h"
-#include "util/PathUtil.h"
+#include "util/NewFile.h"
 
-#include <QFile>
 
 #include <ctime>
 
@@ -28,12 +27,6 @@ int runLikeExecUpdate(CppSQLite3DB& db, CppSQLite3Statement& statement)
         throw CppSQLite3Exception(rc, text);
     }
     return sqlite3_reset(statement.handle());
-}
-
-void removeDatabaseFile(const QString& path)
-{
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
 }
 
 } // namespace
@@ -255,8 +248,12 @@ int CDataOperator::updateCell(const int& key, const QString& columnName, const Q
 int CDataOperator::exportTimeRange(const QString& newPath, const QString& start, const QString& end,
                                    const std::function<bool(qint64)>& progress)
 {
-    const bool existedBefore = pathExists(newPath);
-    bool created = false;
+    errorCode = 0;
+    errorText.clear();
+    // The new file is written under a temporary name and renamed to newPath
+    // only when it is complete: a run that is killed or fails leaves nothing
+    // a user could open as a whole extraction.
+    NewFile target;
     CppSQLite3DB out;
     try {
         const QString table = quoteIdentifier(tableName);
@@ -288,8 +285,12 @@ int CDataOperator::exportTimeRange(const QString& newPath, const QString& start,
         if (q.atEnd())
             return -2;
 
-        created = !existedBefore;
-        out.open(newPath);
+        if (!target.create(newPath)) {
+            errorCode = SQLITE_CANTOPEN;
+            errorText = target.error();
+            return -3;
+        }
+        out.open(target.tempPath());
         const int n = q.columnCount();
         QStringList definitions, names, marks;
         for (int i = 0; i < n; ++i) {
@@ -311,28 +312,29 @@ int CDataOperator::exportTimeRange(const QString& newPath, const QString& start,
             if (progress && copied % 4096 == 0 && !progress(copied)) {
                 insert.release();
                 out.close();
-                if (created)
-                    removeDatabaseFile(newPath);
                 return -4;
             }
         }
-        if (out.execUpdate(QStringLiteral("commit")) != 0)
-            throw CppSQLite3Exception(SQLITE_BUSY, QStringLiteral("commit failed"));
+        if (const int rc = out.execUpdate(QStringLiteral("commit")); rc != 0)
+            throw CppSQLite3Exception(rc, QStringLiteral("commit failed: ") + QString::fromUtf8(sqlite3_errstr(rc)));
         q.release();
         insert.release();
         range.release();
         out.close();
+        if (!target.commit(newPath)) {
+            errorCode = SQLITE_CANTOPEN;
+            errorText = target.error();
+            return -3;
+        }
         if (progress)
             progress(copied);
         return 0;
     } catch (const CppSQLite3Exception& e) {
-        debugError(e);
+        noteError(e);
         try {
             out.close();
         } catch (const CppSQLite3Exception&) {
         }
-        if (created)
-            removeDatabaseFile(newPath);
         return -3;
     }
 }
