@@ -121,11 +121,20 @@ void CMergeDlg::OnOK()
     if (outcome.cancelled)
         return; // the merge removed the file it had begun
     if (outcome.messageKey != 0) {
+        QString message = text(outcome.messageKey);
         if (outcome.succeeded()) {
             outputPath = outcome.outputPath;
             showPaths();
         }
-        uilib::showMessage(this, text(outcome.messageKey));
+        // Files of the series that were left out (locked by another
+        // program, damaged, of another shape): a merge that only said
+        // "complete" would be taken for one of every file.
+        if (!outcome.skippedFiles.isEmpty()) {
+            message += QStringLiteral("\n\n") + text(MergeDlgKey::SkippedFiles);
+            for (qsizetype i = 0; i < outcome.skippedFiles.size(); ++i)
+                message += QStringLiteral("\n%1: %2").arg(outcome.skippedFiles[i], outcome.skipReasons.value(i));
+        }
+        uilib::showMessage(this, message);
         return;
     }
     // The access layer's words, and the file they are about: with a

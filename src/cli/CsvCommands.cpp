@@ -107,6 +107,9 @@ int runExportCommand(const QStringList& arguments)
         return cli::Ok;
     if (result.module == QLatin1String("InfoDlg"))
         return cli::fail(file, QStringLiteral("no data to export (it needs records and more than two columns)"));
+    // A page that could not be read is the source's fault, not the output's.
+    if (result.detail.startsWith(file + QStringLiteral(": ")))
+        return reportFailure(result, file);
     return reportFailure(result, toStandardOutput ? QStringLiteral("standard output") : out);
 }
 

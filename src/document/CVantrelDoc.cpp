@@ -116,7 +116,7 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
 
     int kind = fileKind;
     if (store.openDataFile(path, kind) < 0) {
-        showInfo(store.recordCount != 0 ? 4 : 2);
+        showInfo(store.recordCount != 0 ? 4 : 2, openProblem());
         return false;
     }
     fileKind = kind;
@@ -132,8 +132,13 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
     displayColumnCount = shownColumnCount();
     rowsPerPage = store.rowsPerPage;
     if (page.columns.isEmpty() || page.rows.empty() || displayColumnCount <= 0 || rowsPerPage <= 0
-        || recordCount <= 0)
+        || recordCount <= 0) {
+        // Page 1 unreadable (a damaged record): the window closes again,
+        // and the user hears why instead of seeing nothing happen.
+        if (store.errorCode != 0)
+            showInfo(4, openProblem());
         return false;
+    }
 
     for (const QString& name : page.columns) {
         curveList.push_back(CurveSelection{name, 1});
@@ -233,10 +238,20 @@ bool CVantrelDoc::hasExportableData()
     return false;
 }
 
-void CVantrelDoc::showInfo(int key) const
+// What the store says beyond "not a valid data-record file", which the
+// message says already: a file locked by another program, a damaged one.
+QString CVantrelDoc::openProblem() const
+{
+    return (store.errorCode & 0xFF) == SQLITE_NOTADB ? QString() : describeSqliteCode(store.errorCode);
+}
+
+void CVantrelDoc::showInfo(int key, const QString& detail) const
 {
     CVantrelApp* app = theApp();
-    uilib::showMessage(app ? app->mainFrame() : nullptr, langText(langkeys::InfoDlg, key));
+    QString message = langText(langkeys::InfoDlg, key);
+    if (!detail.isEmpty())
+        message += QStringLiteral("\n\n") + detail;
+    uilib::showMessage(app ? app->mainFrame() : nullptr, message);
 }
 
 void CVantrelDoc::OnFileSave()

@@ -69,7 +69,9 @@ public:
     std::map<QString, CurveStyle> curveStyles;
 
     // The message-box owner and the language texts, from the application.
-    void showInfo(int key) const;
+    // The message of the key, with what went wrong in plain words under it.
+    void showInfo(int key, const QString& detail = QString()) const;
+    QString openProblem() const;
 
 private:
     void OnFileSave();

@@ -77,7 +77,9 @@ void OnSaveAsCsv(CVantrelView& view, bool allPages)
     const auto texts = doc->store.alarmTexts.find(view.shownAlarmTextLanguage());
     if (texts != doc->store.alarmTexts.end())
         alarmTexts = texts->second;
-    const CsvExport::PageView page{doc->page, doc->fileKind, doc->displayColumnCount, alarmTexts};
+    // The open file itself is never a place to save the CSV: the save
+    // dialog lets the user pick it, and the export refuses it.
+    const CsvExport::PageView page{doc->page, doc->fileKind, doc->displayColumnCount, alarmTexts, doc->store.filePath};
 
     if (!allPages) {
         showResult(CsvExport::exportPage(path, page));

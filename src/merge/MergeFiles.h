@@ -31,6 +31,7 @@ inline constexpr int SourceIsRoot = 8;
 inline constexpr int NoOutputFolder = 9;
 inline constexpr int NoSeriesFiles = 10;
 inline constexpr int Done = 11;
+inline constexpr int SkippedFiles = 12; // heads the list of files left out
 } // namespace MergeDlgKey
 
 // Literal message of a chosen file whose DataGrpData has fewer than two

@@ -499,9 +499,12 @@ int CppSQLite3DB::execUpdate(const QString& sql)
         sqlite3_stmt* stmt = compile(sql);
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ERROR) {
-            const QString text = errorText(db);
-            sqlite3_finalize(stmt);
-            throw CppSQLite3Exception(rc, text);
+            // The legacy step says only SQLITE_ERROR, "SQL logic error";
+            // finalize tells the real code and its text - a commit that
+            // failed because the disk is full must not read as an SQL
+            // mistake.
+            const int finalizeRc = sqlite3_finalize(stmt);
+            throw CppSQLite3Exception(finalizeRc != SQLITE_OK ? finalizeRc : rc, errorText(db));
         }
         const int finalizeRc = sqlite3_finalize(stmt);
         if (finalizeRc != SQLITE_SCHEMA)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -42,3 +43,8 @@ struct CliResult {
     QString err;
 };
 CliResult runCli(const QStringList& args, const QString& workingDir = QString());
+// The same with variables added to the environment ("NAME=value") and, when
+// given, `childSetup` run in the child before the tool starts (resource
+// limits, signal dispositions).
+CliResult runCliWith(const QStringList& args, const QStringList& environment,
+                     const std::function<void()>& childSetup = {});
