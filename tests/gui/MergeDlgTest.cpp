@@ -93,6 +93,29 @@ TEST_F(MergeDlgTest, MergesTheSeriesAndShowsTheNewPathEachTime)
     EXPECT_TRUE(app->documents().empty());
 }
 
+// Files of the series that were left out used to go unmentioned: the
+// result said "complete" for a merge that missed a locked or broken file.
+TEST_F(MergeDlgTest, TheResultNamesTheFilesLeftOut)
+{
+    const QString series = work->path(QStringLiteral("log/Line1"));
+    const QString out = work->path(QStringLiteral("out"));
+    QDir().mkpath(out);
+    SampleOptions options;
+    options.rows = 5;
+    ASSERT_EQ(writeSampleSeries(series, 2, options), 0);
+    const QString notADatabase = QDir(series).filePath(QStringLiteral("Line1_3.db"));
+    writeAll(notADatabase, QByteArray("not a database\n").repeated(100));
+    const QString otherShape = QDir(series).filePath(QStringLiteral("Line1_4.db"));
+    execSql(otherShape, QStringLiteral("CREATE TABLE DataGrpData(RecordNo INTEGER PRIMARY KEY, CollectTime TEXT)"));
+
+    runDialog(QDir(series).filePath(QStringLiteral("Line1_1.db")), out);
+    EXPECT_EQ(messages->texts(),
+              QStringList{mergeText(11) + QStringLiteral("\n\n") + mergeText(12) + u'\n' + notADatabase
+                          + QStringLiteral(": not a data-record file (not an SQLite database)\n") + otherShape
+                          + QStringLiteral(": its DataGrpData is not defined as the chosen file's")});
+    EXPECT_EQ(outputShown, QStringList{QDir(out).filePath(QStringLiteral("Line1Merge.db"))});
+}
+
 TEST_F(MergeDlgTest, EachMissingOrWrongPathHasItsMessage)
 {
     const QString out = work->path(QStringLiteral("out"));
