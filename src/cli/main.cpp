@@ -19,14 +19,19 @@ const char kHelp[] =
     "  info FILE [--rows-per-page N]          kind, table, columns, records, pages, time storage\n"
     "  export FILE OUT.csv|- [--page N] [--rows-per-page N] [--alarm-language L]\n"
     "                                         all records or one page as CSV\n"
-    "  import CSV [--out DB]                  a CSV file into a new data-record file\n"
+    "  import CSV [--out DB] [--encoding E]   a CSV file into a new data-record file\n"
+    "                                         (E: utf-8, utf-16, utf-16le, utf-16be, gb18030;\n"
+    "                                         without it UTF-8, UTF-16 by its mark, else GB18030)\n"
     "  query FILE START END [--out DB]        the records of a time range into a new file\n"
     "                                         (START/END as \"YYYY-MM-DD HH:MM:SS\")\n"
     "  merge FILE OUTPUT_FOLDER               the numbered series in FILE's folder into one file\n"
     "  sample KIND OUT [--rows N] [--numeric-time] [--ulltime] [--files N]\n"
     "                                         KIND samples|alarms|oplog|series: generated files\n"
     "\n"
-    "Exit status: 0 done, 1 the operation failed, 2 usage error.\n";
+    "Files that are only read are opened read-only; new files appear under their name\n"
+    "only when complete.\n"
+    "Exit status: 0 done, 1 the operation failed (one line on stderr: FILE: cause),\n"
+    "2 usage error.\n";
 
 } // namespace
 

@@ -50,6 +50,7 @@ public:
     explicit FieldDecoder(FieldText text)
         : text(text)
         , utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
+        // ICU builds the GB18030 converter; a UTF-8 file has no use for it.
         , gb18030(text == FieldText::Gb18030 ? "GB18030" : "UTF-8", QStringConverter::Flag::Stateless)
     {
     }
@@ -307,7 +308,6 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
 
     const qint64 csvSize = QFileInfo(csvPath).size();
     DataFile file;
-    CsvResult result;
     if (!file.open(target.tempPath())
         || !file.exec(QStringLiteral("create table %1(%2);").arg(table, definitions.join(u',')))
         || !file.prepare(QStringLiteral("INSERT INTO %1(%2)VALUES(%3)").arg(table, names.join(u','), parameters.join(u',')))
@@ -351,26 +351,23 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
     if (!file.exec(QStringLiteral("commit")) || !file.close())
         return failed(csvPath + QStringLiteral(": ") + file.error());
 
-    bool named = false;
-    if (!outPath.isEmpty()) {
-        named = target.commit(outPath);
-        result.newPath = outPath;
-    }
+    QString newPath = outPath;
+    bool named = !outPath.isEmpty() && target.commit(outPath);
     for (int attempt = 0; outPath.isEmpty() && !named && attempt < 100; ++attempt) {
-        result.newPath = newDataFilePath(csvPath, seconds);
-        named = target.commit(result.newPath);
+        newPath = newDataFilePath(csvPath, seconds);
+        named = target.commit(newPath);
         if (!named && target.errorNumber() != EEXIST)
             break;
     }
     if (!named) {
         const QString why = target.errorNumber() == EEXIST ? QStringLiteral("the file exists already")
                                                            : systemErrorText(target.errorNumber());
-        return failed(result.newPath + QStringLiteral(": ") + why);
+        return failed(newPath + QStringLiteral(": ") + why);
     }
     if (progress)
         progress(csvSize, csvSize);
     CsvResult done = CsvResult::success();
-    done.newPath = result.newPath;
+    done.newPath = newPath;
     return done;
 }
 
