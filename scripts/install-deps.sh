@@ -9,9 +9,12 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
     libqt6svg6 adwaita-icon-theme
     libsqlite3-dev sqlite3
-    liblog4cplus-dev libpugixml-dev libcsv-dev
+    liblog4cplus-dev libpugixml-dev libcsv-dev libxlsxwriter-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-noto-cjk
+    # The Debian package and its test: icon rendering, dependency lookup,
+    # the desktop-entry and metainfo checks, reading a workbook back.
+    dpkg-dev file librsvg2-bin desktop-file-utils appstream unzip
 )
 
 missing=()

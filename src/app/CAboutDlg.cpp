@@ -29,6 +29,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     lowerLabel->setWordWrap(true);
     auto* versionLabel = new QLabel(version.isEmpty() ? QString() : QStringLiteral("Version %1").arg(version), this);
     versionLabel->setVisible(!version.isEmpty());
+    licenceLabel = new QLabel(text(5), this);
+    licenceLabel->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(this);
     okButton = buttons->addButton(text(2), QDialogButtonBox::AcceptRole);
@@ -39,6 +41,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     texts->addWidget(upperLabel);
     texts->addWidget(versionLabel);
     texts->addWidget(lowerLabel);
+    texts->addWidget(licenceLabel);
     texts->addStretch();
     auto* top = new QHBoxLayout;
     top->addWidget(icon);

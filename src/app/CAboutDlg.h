@@ -4,8 +4,8 @@
 class QLabel;
 class QPushButton;
 
-// The about box: caption, product line, description and an OK button,
-// all from the language texts.
+// The about box: caption, product line, description, licence notice and an
+// OK button, all from the language texts.
 class CAboutDlg : public QDialog
 {
     Q_OBJECT
@@ -14,5 +14,6 @@ public:
 
     QLabel* upperLabel = nullptr;
     QLabel* lowerLabel = nullptr;
+    QLabel* licenceLabel = nullptr;
     QPushButton* okButton = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "util/Log.h"
 #include "util/PathUtil.h"
 #include "util/ProfileFile.h"
+#include "util/RunFolders.h"
 #include "i18n/LangKeys.h"
 #include "i18n/QtTranslations.h"
 
@@ -39,7 +40,6 @@
 namespace {
 
 constexpr char unit[] = "app/Vantrel";
-const QString settingsFile = QString::fromUtf16(SettingsFile);
 const QString appSection = QStringLiteral("VantrelTool");
 const QString languageKey = QStringLiteral("LANGUAGEID");
 const QString rowsSection = QStringLiteral("MaxRowSinglePage");
@@ -87,11 +87,18 @@ QString langText(const char16_t* moduleName, int key)
     return langText(QString::fromUtf16(moduleName), key);
 }
 
+QString settingsFilePath()
+{
+    CVantrelApp* app = theApp();
+    return app ? app->runFolders.settingsFile : RunFolders().settingsFile;
+}
+
 CVantrelApp::CVantrelApp()
+    : runFolders(RunFolders::choose(QDir::currentPath(), XdgFolders::fromEnvironment()))
 {
     // A size outside the dialog's own limits (0, negative, text) would make
     // every later open fail without a word; the default serves instead.
-    const int rows = ProfileFile(settingsFile).getInt(rowsSection, rowsKey, 1000);
+    const int rows = ProfileFile(runFolders.settingsFile).getInt(rowsSection, rowsKey, 1000);
     maxRowsPerPage = rows >= 1 && rows <= rowsLimit ? rows : 1000;
 
     onCommand(cmd::AppAbout, [this] { OnAppAbout(); });
@@ -117,7 +124,7 @@ bool CVantrelApp::InitInstance()
     info.pszAppName = u"Corvane";
     info.pszAppVersion = u"V1.0.0";
     info.dwFlags = 0xBFFF;
-    info.pszErrorReportSaveDir = u"./dump_report";
+    info.pszErrorReportSaveDir = reinterpret_cast<const char16_t*>(runFolders.crashReportFolder.utf16());
     info.pszLangFilePath = u"./lang_files/crashrpt_lang_CN.ini";
     if (crInstall(&info) != 0) {
         char16_t message[256];
@@ -129,11 +136,11 @@ bool CVantrelApp::InitInstance()
 
     const QString logConfig = findDataFile(QStringLiteral("log4cplus.cfg"));
     if (!logConfig.isEmpty())
-        vlog::configure(logConfig.toStdString());
+        vlog::configure(logConfig.toStdString(), runFolders.logFolder);
 
     multiLang = std::make_unique<CMultiLang>();
 
-    ProfileFile settings(settingsFile);
+    ProfileFile settings(runFolders.settingsFile);
     languageIndex = settings.getInt(appSection, languageKey, -1);
     if (languageIndex < 0) {
         languageIndex = 0;
@@ -319,7 +326,9 @@ QString CVantrelApp::tempFolderBaseName() const
 {
     const QString folder =
         executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : executableFolder;
-    if (takesNewFolder(folder))
+    // An installed program (bin/ beside share/vantrel) keeps nothing in bin/,
+    // even when root runs it and could write there.
+    if (!isInstalledProgramFolder(folder) && takesNewFolder(folder))
         return QDir(folder).filePath(QStringLiteral("tempFile"));
     // An install under /usr: the user's cache folder holds it instead.
     const QString cache = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
@@ -422,7 +431,7 @@ void CVantrelApp::OnLanguageSwitch(int target)
     if (languageIndex == target)
         return;
     languageIndex = target;
-    ProfileFile(settingsFile).writeString(appSection, languageKey, QString::number(target));
+    ProfileFile(runFolders.settingsFile).writeString(appSection, languageKey, QString::number(target));
     uilib::showMessage(mainFrame(), getLangText(module(langkeys::InfoDlg), 3));
     // Open documents close the normal way first, so a changed one can
     // still ask whether to keep its changes; otherwise they would be kept
@@ -439,7 +448,7 @@ void CVantrelApp::OnSetMaxRows()
     if (uilib::runModal(dialog) != QDialog::Accepted)
         return;
     maxRowsPerPage = dialog.value;
-    ProfileFile(settingsFile).writeString(rowsSection, rowsKey, QString::number(maxRowsPerPage));
+    ProfileFile(runFolders.settingsFile).writeString(rowsSection, rowsKey, QString::number(maxRowsPerPage));
 }
 
 void CVantrelApp::OnMergeFiles()

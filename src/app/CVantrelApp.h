@@ -1,6 +1,7 @@
 #pragma once
 #include "docview/CWinApp.h"
 #include "i18n/CMultiLang.h"
+#include "util/RunFolders.h"
 
 #include <QString>
 
@@ -68,6 +69,9 @@ public:
     void OnFilePrintSetup();
     QPrinter& printer();
 
+    // Where this run keeps settings, log and crash reports, decided from
+    // the working directory at construction.
+    RunFolders runFolders;
     int messageLanguageId = 4;
     int maxRowsPerPage = 1000;
     QString tempFolderPath;
@@ -95,9 +99,10 @@ private:
 // The running application object, or null.
 CVantrelApp* theApp();
 
-// The settings file in the working directory: language, rows per page,
-// edit mode and curve range.
-inline constexpr char16_t SettingsFile[] = u"./RoruDize.ini";
+// The settings file of this run (language, rows per page, edit mode, curve
+// range): ./RoruDize.ini in the application's own working folder, else the
+// one in the user's config folder (RunFolders).
+QString settingsFilePath();
 
 // Text `key` of the language module `module` (a langkeys name), or an
 // empty text when no application runs.

@@ -4,6 +4,7 @@
 #include "cli/CsvCommands.h"
 #include "cli/MergeCommand.h"
 #include "cli/StoreCommands.h"
+#include "util/Licence.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -28,6 +29,8 @@ const char kHelp[] =
     "  sample KIND OUT [--rows N] [--numeric-time] [--ulltime] [--files N]\n"
     "                                         KIND samples|alarms|oplog|series: generated files\n"
     "\n"
+    "  --version                              version and licence\n"
+    "\n"
     "Files that are only read are opened read-only; new files appear under their name\n"
     "only when complete.\n"
     "Exit status: 0 done, 1 the operation failed (one line on stderr: FILE: cause),\n"
@@ -44,6 +47,10 @@ int main(int argc, char** argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
         std::fputs(kHelp, stdout);
+        return cli::Ok;
+    }
+    if (command == QLatin1String("--version")) {
+        std::printf("vantrel-cli %s\n%s\n", VANTREL_VERSION, LicenceNotice);
         return cli::Ok;
     }
     if (command == QLatin1String("info"))

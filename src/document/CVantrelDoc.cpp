@@ -158,7 +158,7 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
 
 void CVantrelDoc::readRangeSettings()
 {
-    const ProfileFile settings(QString::fromUtf16(SettingsFile));
+    const ProfileFile settings(settingsFilePath());
     const QString section = QStringLiteral("LineSet");
     const QString fallback = QStringLiteral("0.0");
     rangeType = settings.getInt(section, QStringLiteral("RANGETYPE"), 0);

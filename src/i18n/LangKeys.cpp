@@ -18,7 +18,7 @@ constexpr KeyRange keyRanges[] = {
     {ToolBar, 1, 15, u""},        // tooltips, keyed by the command text table
     {StatusBar, 0, 15, u""},      // 0 idle prompt, 1-15 command prompts
     {OtherMsg, PageItemFormat, PageItemFormat, u"%d"},
-    {AboutDlg, 1, 4, u""},        // caption, OK, upper and lower label
+    {AboutDlg, 1, 5, u""},        // caption, OK, upper and lower label, licence
     {InfoDlg, 2, 4, u""},
     {InfoDlg, 6, 17, u""},
     {InfoDlg, 19, 22, u""},

@@ -191,7 +191,7 @@ int CVantrelView::setupGridColumns()
         return -1;
     if (model->columns().isEmpty())
         return -2;
-    const int readOnly = ProfileFile(QString::fromUtf16(SettingsFile))
+    const int readOnly = ProfileFile(settingsFilePath())
                              .getInt(QStringLiteral("EditCellMode"), QStringLiteral("READONLY"), -1);
     // Alarm texts are shown in place of the keys the file holds, so an
     // edit of that column would write a text where a key belongs.

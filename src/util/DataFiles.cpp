@@ -31,3 +31,13 @@ QString findDataFile(const QString& relativePath, const QString& applicationDir)
     }
     return QString();
 }
+
+bool isInstalledProgramFolder(const QString& applicationDir)
+{
+    if (applicationDir.isEmpty())
+        return false;
+    const QDir dir(applicationDir);
+    const QString index = QStringLiteral("Language/Language.xml");
+    return !QFileInfo::exists(dir.filePath(index))
+        && QFileInfo::exists(dir.filePath(QStringLiteral("../share/vantrel/") + index));
+}

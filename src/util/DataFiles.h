@@ -17,3 +17,9 @@ QString findDataFile(const QString& relativePath);
 // The same search with the executable's folder given; an empty folder
 // searches the working directory only.
 QString findDataFile(const QString& relativePath, const QString& applicationDir);
+
+// Whether `applicationDir` is the bin/ folder of an installed copy: the
+// language files lie in ../share/vantrel from it and not beside it. Such a
+// folder belongs to the package manager, and the program writes nothing
+// there.
+bool isInstalledProgramFolder(const QString& applicationDir);

@@ -1,6 +1,7 @@
 #include "util/Log.h"
 
 #include <log4cplus/configurator.h>
+#include <log4cplus/helpers/property.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
@@ -35,6 +36,35 @@ bool configure(const std::string& path)
         return false;
     ensureInitialized();
     log4cplus::PropertyConfigurator::doConfigure(LOG4CPLUS_STRING_TO_TSTRING(path));
+    configured = true;
+    return true;
+}
+
+bool configure(const std::string& path, const QString& logFolder)
+{
+    if (logFolder.isEmpty() || logFolder == QLatin1String("."))
+        return configure(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    ensureInitialized();
+    log4cplus::helpers::Properties properties(LOG4CPLUS_STRING_TO_TSTRING(path));
+    const log4cplus::tstring appender = LOG4CPLUS_TEXT("log4cplus.appender.");
+    const log4cplus::tstring file = LOG4CPLUS_TEXT(".File");
+    const log4cplus::tstring base = LOG4CPLUS_STRING_TO_TSTRING(logFolder.toStdString());
+    for (const log4cplus::tstring& name : properties.propertyNames()) {
+        if (name.size() <= appender.size() + file.size() || name.compare(0, appender.size(), appender) != 0
+            || name.compare(name.size() - file.size(), file.size(), file) != 0)
+            continue;
+        const log4cplus::tstring value = properties.getProperty(name);
+        // Absolute names and ones built from variables stay as written.
+        if (value.empty() || value[0] == LOG4CPLUS_TEXT('/') || value[0] == LOG4CPLUS_TEXT('$')
+            || value[0] == LOG4CPLUS_TEXT('~'))
+            continue;
+        properties.setProperty(name, base + LOG4CPLUS_TEXT("/") + value);
+    }
+    log4cplus::PropertyConfigurator configurator(properties);
+    configurator.configure();
     configured = true;
     return true;
 }

@@ -12,6 +12,10 @@ namespace vlog {
 // (PropertyConfigurator::doConfigure). Returns false, and leaves logging
 // unconfigured, when the file does not exist.
 bool configure(const std::string& path);
+// The same, with the relative file names of the configuration's appenders
+// ("./log/vantrel.log") counted from `logFolder` instead of the working
+// directory. "." or an empty folder configures exactly as above.
+bool configure(const std::string& path, const QString& logFolder);
 
 void error(const char* text, const char* unit, int line, const char* function);
 void error(const QString& text, const char* unit, int line, const char* function);

@@ -92,12 +92,12 @@ TEST(AboutBox, ShowsTheLanguageTexts)
         DialogAnswer look([&](QDialog& d) {
             auto& about = static_cast<CAboutDlg&>(d);
             seen << about.windowTitle() << about.okButton->text() << about.upperLabel->text()
-                 << about.lowerLabel->text();
+                 << about.lowerLabel->text() << about.licenceLabel->text();
             return int(QDialog::Accepted);
         });
         EXPECT_TRUE(app.mainFrame()->routeCommand(cmd::AppAbout));
         QStringList expected;
-        for (int key = 1; key <= 4; ++key)
+        for (int key = 1; key <= 5; ++key)
             expected << languageText(language, langkeys::AboutDlg, key);
         EXPECT_EQ(seen, expected);
     }

@@ -1,0 +1,161 @@
+#include "csv/SqliteNumberText.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace {
+
+// SQLite's own text of a number, the reference the export must match.
+class SqliteText
+{
+public:
+    SqliteText()
+    {
+        sqlite3_open(":memory:", &db);
+        sqlite3_prepare_v2(db, "select ?", -1, &statement, nullptr);
+    }
+    ~SqliteText()
+    {
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    std::string real(double value)
+    {
+        sqlite3_bind_double(statement, 1, value);
+        return step();
+    }
+    std::string integer(sqlite3_int64 value)
+    {
+        sqlite3_bind_int64(statement, 1, value);
+        return step();
+    }
+
+private:
+    std::string step()
+    {
+        sqlite3_step(statement);
+        std::string text(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_reset(statement);
+        return text;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+};
+
+// Our text, or "?" when the formatter leaves the value to SQLite.
+std::string ours(double value)
+{
+    char buffer[SqliteNumberText::bufferSize];
+    char* end = SqliteNumberText::formatReal(value, buffer);
+    return end ? std::string(buffer, end) : std::string("?");
+}
+
+TEST(SqliteNumberText, RealTextIsSqlitesForTrickyValues)
+{
+    const double denormal = std::numeric_limits<double>::denorm_min();
+    const struct {
+        double value;
+        const char* expected; // nullptr: whatever SQLite says, or left to it
+    } cases[] = {
+        {0.1, "0.1"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {5.0, "5.0"},
+        {-5.0, "-5.0"},
+        {-0.0, "0.0"},
+        {0.0, "0.0"},
+        {23.5, "23.5"},
+        {1e14, "100000000000000.0"},
+        {1e15, "1.0e+15"},
+        {1e16, "1.0e+16"},
+        {123456789012345678.0, "1.23456789012346e+17"},
+        {1e-4, "0.0001"},
+        {1e-5, "1.0e-05"},
+        {1.5e-7, "1.5e-07"},
+        {-1.25e-300, "-1.25e-300"},
+        {999999999999999.4, "999999999999999.0"},
+        {9999999999999999.0, "1.0e+16"},
+        {0.000123456789012345678, "0.000123456789012346"},
+        {denormal, nullptr},
+        {2.2250738585072014e-308, nullptr},
+        {DBL_MAX, nullptr},
+        {-DBL_MAX, nullptr},
+        {1e99, nullptr},
+        {1e100, nullptr},
+        {0.1 + 0.2, nullptr},
+        {1.0000000000000049, nullptr},
+        {1.0000000000000051, nullptr},
+        {12345678.9012345, nullptr},
+    };
+    SqliteText sqlite;
+    for (const auto& c : cases) {
+        const std::string reference = sqlite.real(c.value);
+        if (c.expected) {
+            EXPECT_EQ(reference, c.expected) << "SQLite's own text of " << c.value;
+        }
+        const std::string text = ours(c.value);
+        if (text != "?") {
+            EXPECT_EQ(text, reference) << "value " << c.value;
+        }
+    }
+    // Values a panel records must never need SQLite's help.
+    for (const double value : {0.1, 23.5, -5.0, 101.25, 1e-5, 1e15, 12345678.9012345})
+        EXPECT_NE(ours(value), "?") << value;
+}
+
+// A million doubles: half of them any bit pattern, half of them values of
+// the sizes process data has, with every digit random.
+TEST(SqliteNumberText, RealTextIsSqlitesForAMillionRandomValues)
+{
+    SqliteText sqlite;
+    std::mt19937_64 random(20261212);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-12, 12);
+    int leftToSqlite = 0;
+    int mismatches = 0;
+    const int total = 1000000;
+    for (int i = 0; i < total; ++i) {
+        double value;
+        if (i % 2 == 0) {
+            const std::uint64_t bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value))
+                continue;
+        } else {
+            value = mantissa(random) * std::pow(10.0, exponent(random));
+        }
+        const std::string text = ours(value);
+        if (text == "?") {
+            leftToSqlite += i % 2;
+            continue;
+        }
+        if (text != sqlite.real(value) && ++mismatches <= 10)
+            ADD_FAILURE() << "value " << std::hexfloat << value << ": ours " << text << ", SQLite's "
+                          << sqlite.real(value);
+    }
+    EXPECT_EQ(mismatches, 0);
+    // Of values of process-data sizes, a few per cent at most are left to
+    // SQLite. (Most bit patterns are beyond 1e100, which always are.)
+    EXPECT_LT(leftToSqlite, total / 2 / 20);
+}
+
+TEST(SqliteNumberText, IntegerTextIsSqlites)
+{
+    SqliteText sqlite;
+    for (const sqlite3_int64 value : {sqlite3_int64(0), sqlite3_int64(-1), sqlite3_int64(42),
+                                      std::numeric_limits<sqlite3_int64>::min(),
+                                      std::numeric_limits<sqlite3_int64>::max()}) {
+        char buffer[SqliteNumberText::bufferSize];
+        char* end = SqliteNumberText::formatInteger(value, buffer);
+        EXPECT_EQ(std::string(buffer, end), sqlite.integer(value));
+    }
+}
+
+} // namespace
