@@ -32,7 +32,7 @@ constexpr KeyRange keyRanges[] = {
     {CurveSetDlg, 1, 14, u""},
     {SetMaxRowsDlg, RowsOutOfRange, RowsOutOfRange, u"%d"},
     {SetMaxRowsDlg, 2, 4, u""},
-    {MergeDlg, 1, 11, u""},
+    {MergeDlg, 1, 12, u""},
 };
 
 std::vector<LangKey> expand()
