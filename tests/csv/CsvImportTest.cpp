@@ -15,7 +15,7 @@ namespace {
 
 QStringList dataFiles(const TempFolder& folder)
 {
-    return QDir(folder.root()).entryList(QStringList{QStringLiteral("*.db*")}, QDir::Files);
+    return QDir(folder.root()).entryList(QStringList{QStringLiteral("*.db*")}, QDir::Files | QDir::Hidden);
 }
 
 QStringList columnNames(const QString& db, const QString& table)

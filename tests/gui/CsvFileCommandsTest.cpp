@@ -40,7 +40,7 @@ protected:
     }
     QStringList folderEntries(const QString& folder) const
     {
-        return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     QStringList captions;

@@ -155,7 +155,7 @@ TEST_F(MergeDlgTest, EachMissingOrWrongPathHasItsMessage)
         // The output edit still shows the folder chosen, not a file.
         EXPECT_EQ(outputShown, QStringList{c.folder});
     }
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST_F(MergeDlgTest, CancelledMergeLeavesNoFile)
@@ -175,7 +175,7 @@ TEST_F(MergeDlgTest, CancelledMergeLeavesNoFile)
     runDialog(QDir(series).filePath(QStringLiteral("Tank_1.db")), out);
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(messages->shown.empty());
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_EQ(outputShown, QStringList{out});
 }
 

@@ -77,5 +77,5 @@ TEST_F(MergeCommand, ExitStatusAndOneLineOnFailure)
             EXPECT_TRUE(r.err.contains(c.inMessage)) << r.err.toStdString();
         }
     }
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }

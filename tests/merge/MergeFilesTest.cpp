@@ -282,7 +282,7 @@ TEST_F(Merge, PathChecksAnswerWithTheirMessage)
         EXPECT_EQ(outcome.messageKey, c.key);
         EXPECT_EQ(outcome.outputPath, QStringLiteral("shown"));
     }
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_FALSE(QFile::exists(source + QStringLiteral("/gone.db")));
 }
 
@@ -313,7 +313,7 @@ TEST_F(Merge, ChosenFileProblemsShowTheirText)
         EXPECT_EQ(outcome.text.toStdString(), c.text);
         EXPECT_EQ(outcome.failedPath, chosen);
     }
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // A merge that fails or is cancelled after the output was named leaves no
@@ -334,7 +334,7 @@ TEST_F(Merge, FailuresLeaveNoOutputAndSourcesUnchanged)
     outcome = runMerge(paths, [](int done, int) { return done < 2; });
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_FALSE(outcome.succeeded());
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
     outcome = runMerge(paths);
     EXPECT_TRUE(outcome.succeeded());
@@ -357,5 +357,5 @@ TEST_F(Merge, ReadOnlyOutputFolder)
     QFile::setPermissions(out, writable);
     EXPECT_FALSE(outcome.succeeded());
     EXPECT_EQ(outcome.text.toStdString(), "Permission denied");
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
