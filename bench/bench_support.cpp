@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include "store/CDataOperator.h"
 #include "store/SampleGenerator.h"
 
 #include <QDir>
@@ -21,14 +22,17 @@ QString benchDir()
     return dir;
 }
 
-QString benchSampleFile(int rows, bool gaps)
+QString benchSampleFile(int rows, bool gaps, int valueColumns)
 {
-    const QString path = QStringLiteral("%1/samples_%2%3.db").arg(benchDir()).arg(rows).arg(gaps ? "_gaps" : "");
+    const QString columns = valueColumns == 4 ? QString() : QStringLiteral("_v%1").arg(valueColumns);
+    const QString path =
+        QStringLiteral("%1/samples_%2%3%4.db").arg(benchDir()).arg(rows).arg(gaps ? "_gaps" : "", columns);
     if (QFile::exists(path))
         return path;
     std::fprintf(stderr, "generating %s ...\n", path.toLocal8Bit().constData());
     SampleOptions o;
     o.rows = rows;
+    o.valueColumns = valueColumns;
     const QString tmp = path + ".part";
     if (writeSampleFile(tmp, o) != 0)
         std::abort();
@@ -69,4 +73,37 @@ QString shellQuote(const QString& s)
     QString q = s;
     q.replace(u'\'', QLatin1String("'\\''"));
     return u'\'' + q + u'\'';
+}
+
+Memory memory()
+{
+    Memory m;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const auto kilobytes = [&line] { return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0; };
+        if (line.startsWith("VmRSS:"))
+            m.resident = kilobytes();
+        else if (line.startsWith("VmHWM:"))
+            m.peak = kilobytes();
+    }
+    return m;
+}
+
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+void openStore(CDataOperator& store, const QString& file, int rowsPerPage)
+{
+    store.setRowsPerPage(rowsPerPage);
+    DataFileKind kind = UnknownFile;
+    if (store.openDataFile(file, kind) != CDataOperator::Opened) {
+        std::fprintf(stderr, "store open failed\n");
+        std::exit(1);
+    }
 }

@@ -9,8 +9,24 @@
 QString benchDir();
 // Path of a generated sample file with `rows` records; generated on first
 // use. `gaps` deletes every seventh record, so rowids are not contiguous.
-QString benchSampleFile(int rows, bool gaps = false);
+// `valueColumns` REAL columns follow the time.
+QString benchSampleFile(int rows, bool gaps = false, int valueColumns = 4);
 // Median wall time in seconds of `runs` runs of the shell command.
 double medianShellSeconds(const QString& command, int runs = 5);
 double medianSeconds(const std::function<void()>& work, int runs = 5);
+
+// Resident and peak resident size of the process in MB (VmRSS, VmHWM).
+struct Memory {
+    double resident = 0;
+    double peak = 0;
+};
+Memory memory();
+// Sets the peak to the current size, so the next peak read belongs to what
+// runs in between.
+void resetPeakMemory();
+
+class CDataOperator;
+// The store's own open of the file at `rowsPerPage`; ends the program when
+// the file does not open.
+void openStore(CDataOperator& store, const QString& file, int rowsPerPage);
 QString shellQuote(const QString& s);

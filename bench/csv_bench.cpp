@@ -28,12 +28,12 @@ void exportAll(const QString& file, const QString& out)
 {
     CDataOperator store;
     store.setRowsPerPage(1000);
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     if (store.openDataFile(file, kind) != 0)
         std::abort();
     const CsvExport::AlarmTextMap noTexts;
     const CsvExport::PageView view{store.page, store.fileKind, CsvExport::displayColumnCount(store), noTexts};
-    if (!CsvExport::exportAll(out, store, 1, view).ok)
+    if (!CsvExport::exportAll(out, store, view).ok)
         std::abort();
 }
 

@@ -18,7 +18,7 @@ double shellCountSeconds(const QString& file)
 void openStore(CDataOperator& store, const QString& file)
 {
     store.setRowsPerPage(1000);
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     if (store.openDataFile(file, kind) != 0)
         std::abort();
 }

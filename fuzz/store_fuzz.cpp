@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CDataOperator store;
     store.readOnly = true;
     store.setRowsPerPage(5);
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     if (store.openDataFile(path, kind) == 0) {
         const int pages = std::min(store.pageCount(), 400);
         for (int p = 1; p <= pages; ++p)
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ostringstream page;
         CsvExport::exportPage(page, view);
         std::ostringstream all;
-        CsvExport::exportAll(all, store, 1, view);
+        CsvExport::exportAll(all, store, view);
         if (kind == SampleData) {
             store.exportTimeRange(extraction, QStringLiteral("1970-01-01 00:00:00"), QStringLiteral("2100-01-01 00:00:00"));
             removeWithCompanions(extraction);

@@ -2,7 +2,11 @@
 # application with its frames and dialogs (app), the document and its
 # commands (document), the report grid (report) and the history curves
 # (curves). main.cpp alone makes the executable.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Charts PrintSupport)
+find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)
+# The history curves draw with QCustomPlot 2.1 built for Qt 6 (Debian's
+# libqcustomplot2.1-qt6); the library of the same name without the suffix
+# is built for Qt 5 and must not be linked beside Qt 6.
+find_package(QCustomPlotQt6 REQUIRED)
 
 file(GLOB GUI_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/docview/*.cpp
@@ -15,7 +19,8 @@ list(REMOVE_ITEM GUI_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 
 add_library(vantrel_gui STATIC ${GUI_SOURCES})
 target_include_directories(vantrel_gui PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vantrel_gui PUBLIC vantrel_core Qt6::Widgets Qt6::Charts Qt6::PrintSupport)
+target_link_libraries(vantrel_gui PUBLIC vantrel_core Qt6::Widgets Qt6::PrintSupport
+    QCustomPlotQt6::QCustomPlotQt6)
 
 add_executable(vantrel ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 target_link_libraries(vantrel PRIVATE vantrel_gui)
@@ -27,7 +32,8 @@ add_dependencies(vantrel vantrel_data)
 # QApplication before anything else runs.
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/gui/gui_bench.cpp)
     add_executable(vantrel_gui_bench
-        ${CMAKE_SOURCE_DIR}/bench/gui/gui_bench.cpp ${CMAKE_SOURCE_DIR}/bench/bench_support.cpp)
+        ${CMAKE_SOURCE_DIR}/bench/gui/gui_bench.cpp ${CMAKE_SOURCE_DIR}/bench/gui/curve_bench.cpp
+        ${CMAKE_SOURCE_DIR}/bench/bench_support.cpp)
     target_link_libraries(vantrel_gui_bench PRIVATE vantrel_gui PkgConfig::SQLITE3)
     add_dependencies(vantrel_gui_bench vantrel_data)
 endif()

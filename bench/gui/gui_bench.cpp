@@ -1,12 +1,25 @@
 // Opening a document and changing pages as the window does it, on a
-// generated file of 5M records: the backup copy, the store's open, page 1
-// and the first offscreen paint of the grid; a page change to page 2 and
-// to the last page with their paints; and the first and last screen of a
-// 100000-row page. Prints median wall times; a separate program because
-// the window needs a QApplication, which Google Benchmark's main has not.
+// generated file of 5M records, each beside the store doing the same work
+// on its own: the window's cost over the store's is what the document,
+// the views and the paint add.
 //
-//   QT_QPA_PLATFORM=offscreen build/vantrel_gui_bench [records]
+//  - memory of a 100000-row page: resident and peak resident size, over the
+//    process before the file was opened, with the page shown and after a
+//    page change (the page is held once, by the store);
+//  - open to the first paint, against the store's own open (count, page
+//    starts, page 1);
+//  - page change to page 2 and to the last page, with their paints;
+//  - the first and the last screen of a 100000-row page;
+//  - page change between two 100000-row pages with its paint, against the
+//    store's own read of the same page;
+//  - the history curves (curve_bench.cpp).
+//
+// Prints median wall times; a separate program because the window needs a
+// QApplication, which Google Benchmark's main has not.
+//
+//   QT_QPA_PLATFORM=offscreen build/vantrel_gui_bench [records | curves]
 #include "../bench_support.h"
+#include "curve_bench.h"
 
 #include "report/CReportGridModel.h"
 #include "document/CVantrelDoc.h"
@@ -18,12 +31,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +65,23 @@ double ms(double seconds)
     return seconds * 1000.0;
 }
 
+// Median wall times in seconds of `a` and `b`, run in turn `runs` times
+// each: a machine whose load drifts slows both alike, so their ratio holds
+// where two medians taken one after the other would not.
+std::pair<double, double> medianSecondsInTurn(const std::function<void()>& a, const std::function<void()>& b,
+                                              int runs)
+{
+    std::vector<double> first;
+    std::vector<double> second;
+    for (int i = 0; i < runs; ++i) {
+        first.push_back(medianSeconds(a, 1));
+        second.push_back(medianSeconds(b, 1));
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    return {first[first.size() / 2], second[second.size() / 2]};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -59,8 +94,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
     QApplication application(argc, argv);
-    const int records = argc > 1 ? std::atoi(argv[1]) : 5000000;
-    const QString file = benchSampleFile(records);
+    const bool curvesOnly = argc > 1 && std::strcmp(argv[1], "curves") == 0;
+    const int records = argc > 1 && !curvesOnly ? std::atoi(argv[1]) : 5000000;
 
     // A working folder of its own, with the language files of the build.
     QTemporaryDir work;
@@ -82,7 +117,16 @@ int main(int argc, char** argv)
         return 1;
     }
     auto* frame = static_cast<CMainFrame*>(app.mainFrame());
+    if (curvesOnly) {
+        frame->resize(1300, 860);
+        const int result = runCurveBench(app, *frame);
+        delete app.mainFrame();
+        app.ExitInstance();
+        return result;
+    }
+    const QString file = benchSampleFile(records);
     frame->resize(1100, 640);
+    paint(frame);
 
     const auto openDocument = [&] {
         auto* doc = qobject_cast<CVantrelDoc*>(app.OpenDocumentFile(file));
@@ -100,69 +144,96 @@ int main(int argc, char** argv)
 
     std::printf("file: %d records, %.0f MB\n", records, double(QFileInfo(file).size()) / 1e6);
 
-    // Open: backup copy, open and page 1, first paint.
-    const double open = medianSeconds([&] { closeDocument(openDocument()); }, 3);
-    const double copyOnly = medianSeconds([&] {
-        const QString copy = work.filePath(QStringLiteral("copy.db"));
-        QFile::remove(copy);
-        QFile::copy(file, copy);
-    }, 3);
-    std::printf("open document (copy, open, page 1, first paint): %8.1f ms  (of which the backup copy %.1f ms)\n",
-                ms(open), ms(copyOnly));
-
-    // Page changes, each from page 1, with the paint that follows.
+    // Memory first, while no earlier step has raised the peak: a page of
+    // 100000 rows shown, then the next one.
+    constexpr int bigPage = 100000;
+    app.maxRowsPerPage = bigPage;
+    const Memory before = memory();
     CVantrelDoc* doc = openDocument();
-    const auto pageChange = [&](int page) {
-        std::vector<double> times;
-        for (int run = 0; run < 7; ++run) {
-            doc->openPage(1);
-            paint(frame);
-            QElapsedTimer timer;
-            timer.start();
-            doc->openPage(page);
-            paint(frame);
-            times.push_back(double(timer.nsecsElapsed()) / 1e9);
-        }
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
-    };
-    const double second = pageChange(2);
-    const double last = pageChange(doc->pageCount);
-    std::printf("page change to page 2 with its paint:            %8.2f ms\n", ms(second));
-    std::printf("page change to the last page (%d) with its paint: %8.2f ms  (ratio %.2f)\n",
-                doc->pageCount, ms(last), last / second);
-    closeDocument(doc);
+    const Memory shown = memory();
+    doc->openPage(2);
+    paint(frame);
+    const Memory changed = memory();
+    std::printf("memory of a %d-row page over %.1f MB before the open:\n", bigPage, before.resident);
+    std::printf("  shown:              resident +%6.1f MB, peak +%6.1f MB\n", shown.resident - before.resident,
+                shown.peak - before.resident);
+    std::printf("  after a page change: resident +%6.1f MB, peak +%6.1f MB\n", changed.resident - before.resident,
+                changed.peak - before.resident);
 
-    // A page of 100000 rows: the first and the last screen.
-    app.maxRowsPerPage = 100000;
-    doc = openDocument();
-    CVantrelView* view = reportView(doc);
-    QTableView* grid = view->grid();
-    std::printf("100000-row page: %d rows in the grid\n", view->gridModel()->rowCount());
-    const auto screen = [&](bool bottom) {
-        return medianSeconds([&] {
-            if (bottom)
-                grid->scrollToBottom();
-            else
-                grid->scrollToTop();
+    // The first and the last screen of the long page.
+    QTableView* grid = reportView(doc)->grid();
+    std::printf("%d-row page: %d rows in the grid\n", bigPage, reportView(doc)->gridModel()->rowCount());
+    const auto [top, bottom] = medianSecondsInTurn(
+        [&] {
+            grid->scrollToTop();
             grid->viewport()->grab();
-        }, 21);
-    };
-    const double top = screen(false);
-    const double bottom = screen(true);
+        },
+        [&] {
+            grid->scrollToBottom();
+            grid->viewport()->grab();
+        },
+        21);
     std::printf("repaint of the first screen: %8.3f ms\n", ms(top));
     std::printf("repaint of the last screen:  %8.3f ms  (ratio %.2f)\n", ms(bottom), bottom / top);
-    doc->openPage(1);
-    const double bigPage = medianSeconds([&] {
-        doc->openPage(doc->currentPage == 1 ? 2 : 1);
+
+    // Page change between two long pages, against the store's own read of
+    // them, alternating in the same way.
+    double bigChange = 0;
+    double bigRead = 0;
+    {
+        CDataOperator store;
+        openStore(store, file, bigPage);
+        std::tie(bigChange, bigRead) = medianSecondsInTurn(
+            [&] {
+                doc->openPage(doc->currentPage == 1 ? 2 : 1);
+                paint(frame);
+            },
+            [&] { store.readPage(store.pageNumber == 1 ? 2 : 1); }, 9);
+    }
+    closeDocument(doc);
+    std::printf("page change between %d-row pages with its paint: %8.1f ms  (the store's read %.1f ms, ratio %.2f)\n",
+                bigPage, ms(bigChange), ms(bigRead), bigChange / bigRead);
+
+    // Open to the first paint, against the store's own open.
+    app.maxRowsPerPage = 1000;
+    const auto [open, storeOpen] = medianSecondsInTurn([&] { closeDocument(openDocument()); },
+                                                       [&] {
+                                                           CDataOperator store;
+                                                           openStore(store, file, 1000);
+                                                       },
+                                                       9);
+    std::printf("open document to its first paint: %8.1f ms  (the store's open %.1f ms, ratio %.2f)\n", ms(open),
+                ms(storeOpen), open / storeOpen);
+
+    // Page changes, each from page 1, with the paint that follows.
+    doc = openDocument();
+    const auto pageChange = [&](int page) {
+        doc->openPage(1);
         paint(frame);
-    }, 5);
-    const double storeRead = medianSeconds([&] { doc->store.readPage(2); }, 5);
-    std::printf("page change between 100000-row pages with its paint: %8.1f ms  (the store's read %.1f ms)\n",
-                ms(bigPage), ms(storeRead));
+        QElapsedTimer timer;
+        timer.start();
+        doc->openPage(page);
+        paint(frame);
+        return double(timer.nsecsElapsed()) / 1e9;
+    };
+    std::vector<double> seconds;
+    std::vector<double> lasts;
+    for (int run = 0; run < 9; ++run) {
+        seconds.push_back(pageChange(2));
+        lasts.push_back(pageChange(doc->pageCount));
+    }
+    std::sort(seconds.begin(), seconds.end());
+    std::sort(lasts.begin(), lasts.end());
+    const double second = seconds[seconds.size() / 2];
+    const double last = lasts[lasts.size() / 2];
+    std::printf("page change to page 2 with its paint:            %8.2f ms\n", ms(second));
+    std::printf("page change to the last page (%d) with its paint: %8.2f ms  (ratio %.2f)\n", doc->pageCount,
+                ms(last), last / second);
     closeDocument(doc);
 
+    frame->resize(1300, 860);
+    const int result = runCurveBench(app, *frame);
     delete app.mainFrame();
     app.ExitInstance();
-    return 0;
+    return result;
 }

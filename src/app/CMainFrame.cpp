@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include "curves/CCurveSetDlg.h"
 #include "curves/CChartLineView.h"
 #include "document/CVantrelDoc.h"
 #include "report/CVantrelView.h"
@@ -15,6 +16,7 @@
 #include "docview/MessageSeam.h"
 #include "util/Log.h"
 #include "i18n/LangKeys.h"
+#include "i18n/LangText.h"
 
 #include <QAction>
 #include <QListView>
@@ -56,6 +58,7 @@ CMainFrame::CMainFrame()
         CDocument* doc = GetActiveDocument();
         setWindowTitle(doc ? QStringLiteral("Vantrel - %1").arg(doc->GetTitle())
                            : QStringLiteral("Vantrel"));
+        followActiveDocument();
     });
 }
 
@@ -165,9 +168,14 @@ void CMainFrame::registerHandlers()
     onCommand(cmd::LastPage, [this] { navigate(cmd::LastPage); });
     onCommand(cmd::ShowReport, [this] { showView(false); });
     onCommand(cmd::DrawCurves, [this] { showView(true); });
+    // The active document's curve settings, from the grid as from the curves.
+    onCommand(cmd::CurveSettings, [this] {
+        if (CVantrelDoc* doc = activeVantrelDoc())
+            CCurveSetDlg::OnCurveSettings(*doc, this);
+    });
     onCommand(cmd::AppExit, [this] { close(); });
     for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::PageSelector, cmd::NextPage,
-                   cmd::LastPage, cmd::ShowReport, cmd::DrawCurves}) {
+                   cmd::LastPage, cmd::ShowReport, cmd::DrawCurves, cmd::CurveSettings}) {
         onUpdateCommand(id, [this](CCmdUI& ui) {
             if (!GetActiveView())
                 ui.Enable(false);
@@ -211,6 +219,28 @@ void CMainFrame::fillPageSelector(int pages)
     pageBox->setCurrentIndex(0);
 }
 
+void CMainFrame::followActiveDocument()
+{
+    CVantrelDoc* doc = activeVantrelDoc();
+    if (doc == followedDoc)
+        return;
+    disconnect(pageConnection);
+    followedDoc = doc;
+    if (!doc)
+        return; // the selector keeps the items of the document shown last
+    pageConnection = connect(doc, &CVantrelDoc::pageChanged, this, &CMainFrame::showPage);
+    showPage(doc->currentPage, doc->pageCount);
+}
+
+void CMainFrame::showPage(int page, int pages)
+{
+    if (pageModel->pages() != pages) {
+        pageModel->setPages(pages, pageItemFormat());
+        selectorPageCount = pages;
+    }
+    pageBox->setCurrentIndex(page - 1);
+}
+
 void CMainFrame::OnPageSelectorFocus()
 {
     CVantrelDoc* doc = activeVantrelDoc();
@@ -234,7 +264,7 @@ int CMainFrame::openSelectedPage(CVantrelDoc& doc, int page)
 {
     if (doc.openPage(page) == 0)
         return 0;
-    showInfo(9);
+    showInfo(langkeys::InfoDlgKey::PageLoadFailed);
     // The rows shown are still those of the page the document kept.
     pageBox->setCurrentIndex(doc.currentPage - 1);
     return -2;
@@ -246,7 +276,7 @@ void CMainFrame::OnLanguageSelected(int index)
     if (!doc)
         return;
     doc->alarmTextLanguage = index;
-    doc->UpdateAllViews(nullptr, 0, nullptr);
+    doc->notifyViews(UpdateHint::AlarmTextLanguageChanged);
 }
 
 void CMainFrame::navigate(int command)
@@ -258,7 +288,7 @@ void CMainFrame::navigate(int command)
     const int n = doc->pageCount;
     bool refused = false;
     int refusalItem = c - 1;
-    int refusalKey = 7;
+    int refusalKey = langkeys::InfoDlgKey::NoMoreData;
     int target = 1;
     switch (command) {
     case cmd::FirstPage:
@@ -272,12 +302,12 @@ void CMainFrame::navigate(int command)
         break;
     case cmd::NextPage:
         refused = c == n;
-        refusalKey = 8;
+        refusalKey = langkeys::InfoDlgKey::AlreadyLastPage;
         target = c + 1;
         break;
     case cmd::LastPage:
         refused = c == n;
-        refusalKey = 8;
+        refusalKey = langkeys::InfoDlgKey::AlreadyLastPage;
         target = n;
         break;
     default:
@@ -293,18 +323,7 @@ void CMainFrame::navigate(int command)
     openSelectedPage(*doc, target);
 }
 
-int CMainFrame::gotoLastPage()
-{
-    CVantrelDoc* doc = activeVantrelDoc();
-    if (!doc)
-        return -1;
-    if (doc->currentPage == doc->pageCount)
-        return 0;
-    pageBox->setCurrentIndex(doc->pageCount - 1);
-    return openSelectedPage(*doc, doc->pageCount);
-}
-
-int CMainFrame::setCurPage(const int& page)
+int CMainFrame::setCurPage(int page)
 {
     if (page <= 0) {
         VLOG_ERROR(unit, "Current page error .");
@@ -314,7 +333,7 @@ int CMainFrame::setCurPage(const int& page)
     if (!doc)
         return 0;
     if (page > doc->pageCount) {
-        showInfo(6);
+        showInfo(langkeys::InfoDlgKey::NoSuchPage);
         // Back to the page whose rows are shown, not to the item before
         // whatever was selected when the number was typed.
         pageBox->setCurrentIndex(doc->currentPage - 1);
@@ -332,7 +351,7 @@ void CMainFrame::showView(bool curves)
     if (!doc || !app)
         return;
     if (curves && doc->fileKind != SampleData) {
-        uilib::showMessage(this, app->getLangText(module(langkeys::LineChart), 2));
+        uilib::showMessage(this, langText(langkeys::LineChart, langkeys::LineChartKey::SampleDataOnly));
         return;
     }
     for (CView* view : doc->views()) {

@@ -1,6 +1,8 @@
 #pragma once
 #include "docview/CMDIFrameWnd.h"
 
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 
 class CMainToolBar;
@@ -11,7 +13,9 @@ class CVantrelDoc;
 // The main window: the document menu, the toolbar with the page selector
 // and the alarm-text language selector, the status bar with its prompts,
 // page navigation and switching between the report and the curves of the
-// active document.
+// active document. The frame alone writes the page selector: it follows
+// the signals of the active document, to which it connects whenever a
+// child frame becomes active.
 class CMainFrame : public CMDIFrameWnd
 {
     Q_OBJECT
@@ -26,11 +30,8 @@ public:
 
     // Empties the page selector, gives it `pages` items and selects the first.
     void fillPageSelector(int pages);
-    // Opens the last page for a record just added: -1 no document, 0 done
-    // (or already there), -2 the page did not load.
-    int gotoLastPage();
     // Opens a typed page number: -1 for 0 or less (logged), else 0.
-    int setCurPage(const int& page);
+    int setCurPage(int page);
     // The status bar prompt of a command.
     QString GetMessageString(int command) const;
     // The toolbar tooltip of a command.
@@ -58,6 +59,10 @@ private:
     // when it did not load (said in a message, the selector back on the
     // page still shown).
     int openSelectedPage(CVantrelDoc& doc, int page);
+    // Follows the document of the child frame just activated.
+    void followActiveDocument();
+    // The selector shows `pages` items with `page` chosen.
+    void showPage(int page, int pages);
     void OnPageSelectorFocus();
     void OnLanguageSelected(int index);
     QString pageItemFormat() const;
@@ -68,4 +73,6 @@ private:
     CSelectorComboBox* languageBox = nullptr;
     CPageListModel* pageModel = nullptr;
     QString idlePrompt;
+    QPointer<CVantrelDoc> followedDoc;
+    QMetaObject::Connection pageConnection;
 };

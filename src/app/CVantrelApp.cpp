@@ -18,7 +18,7 @@
 #include "util/DataFiles.h"
 #include "util/Log.h"
 #include "util/PathUtil.h"
-#include "util/ProfileFile.h"
+#include "util/Settings.h"
 #include "util/RunFolders.h"
 #include "i18n/LangKeys.h"
 #include "i18n/QtTranslations.h"
@@ -40,11 +40,7 @@
 namespace {
 
 constexpr char unit[] = "app/Vantrel";
-const QString appSection = QStringLiteral("VantrelTool");
-const QString languageKey = QStringLiteral("LANGUAGEID");
-const QString rowsSection = QStringLiteral("MaxRowSinglePage");
-const QString rowsKey = QStringLiteral("MAXROW");
-constexpr int rowsLimit = 100000;
+const QString registryName = QStringLiteral("VantrelTool");
 
 QString module(const char16_t* name)
 {
@@ -76,30 +72,11 @@ CVantrelApp* theApp()
     return qobject_cast<CVantrelApp*>(CWinApp::instance());
 }
 
-QString langText(const QString& moduleName, int key)
-{
-    CVantrelApp* app = theApp();
-    return app ? app->getLangText(moduleName, key) : QString();
-}
-
-QString langText(const char16_t* moduleName, int key)
-{
-    return langText(QString::fromUtf16(moduleName), key);
-}
-
-QString settingsFilePath()
-{
-    CVantrelApp* app = theApp();
-    return app ? app->runFolders.settingsFile : RunFolders().settingsFile;
-}
-
 CVantrelApp::CVantrelApp()
     : runFolders(RunFolders::choose(QDir::currentPath(), XdgFolders::fromEnvironment()))
 {
-    // A size outside the dialog's own limits (0, negative, text) would make
-    // every later open fail without a word; the default serves instead.
-    const int rows = ProfileFile(runFolders.settingsFile).getInt(rowsSection, rowsKey, 1000);
-    maxRowsPerPage = rows >= 1 && rows <= rowsLimit ? rows : 1000;
+    settings::setFilePath(runFolders.settingsFile);
+    maxRowsPerPage = settings::rowsPerPage();
 
     onCommand(cmd::AppAbout, [this] { OnAppAbout(); });
     onCommand(cmd::LanguageChinese, [this] { OnLanguageSwitch(0); });
@@ -115,6 +92,13 @@ CVantrelApp::~CVantrelApp()
 {
     CloseAllDocuments();
     delete mainFrame();
+    if (langTexts() == multiLang.get())
+        setLangTexts(nullptr);
+}
+
+DocumentSettings CVantrelApp::documentSettings() const
+{
+    return DocumentSettings{maxRowsPerPage, tempFolderPath};
 }
 
 bool CVantrelApp::InitInstance()
@@ -139,12 +123,12 @@ bool CVantrelApp::InitInstance()
         vlog::configure(logConfig.toStdString(), runFolders.logFolder);
 
     multiLang = std::make_unique<CMultiLang>();
+    setLangTexts(multiLang.get());
 
-    ProfileFile settings(runFolders.settingsFile);
-    languageIndex = settings.getInt(appSection, languageKey, -1);
+    languageIndex = settings::languageIndex();
     if (languageIndex < 0) {
         languageIndex = 0;
-        settings.writeString(appSection, languageKey, QStringLiteral("0"));
+        settings::writeLanguageIndex(0);
     }
     if (languageIndex == 1)
         messageLanguageId = 1033;
@@ -167,17 +151,17 @@ bool CVantrelApp::InitInstance()
     }
     installQtTranslations(*QCoreApplication::instance(), languageIndex);
 
-    SetRegistryKey(appSection);
+    SetRegistryKey(registryName);
     LoadStdProfileSettings(4);
 
     pDocLogTemplate = new CDocTemplate(
         129,
         QStringLiteral("Vantrel\nVantrel\nVantrel\nDB data File (*.db)\n.db\nVantrel.Document\nVantrel.Document"),
-        [] { return new CVantrelDoc; }, [] { return new CChildFrame; },
+        [this] { return new CVantrelDoc(documentSettings()); }, [] { return new CChildFrame; },
         [] { return new CVantrelView; });
     AddDocTemplate(pDocLogTemplate);
     pDocLineTemplate = new CDocTemplate(
-        128, QStringLiteral("Vantrel"), [] { return new CVantrelDoc; },
+        128, QStringLiteral("Vantrel"), [this] { return new CVantrelDoc(documentSettings()); },
         [] { return new CChildFrame; }, [] { return new CChartLineView; });
     AddDocTemplate(pDocLineTemplate);
     buildDocumentMenu();
@@ -354,7 +338,7 @@ bool CVantrelApp::setTempFolderPath(const QString& baseName, bool running)
             candidate = QStringLiteral("%1-%2").arg(baseName).arg(n);
             ++n;
             if (n == 100) {
-                uilib::showMessage(mainFrame(), getLangText(module(langkeys::InfoDlg), 17));
+                uilib::showMessage(mainFrame(), langText(langkeys::InfoDlg, langkeys::InfoDlgKey::NoTempFolder));
                 return false;
             }
             if (!pathExists(candidate))
@@ -431,8 +415,8 @@ void CVantrelApp::OnLanguageSwitch(int target)
     if (languageIndex == target)
         return;
     languageIndex = target;
-    ProfileFile(runFolders.settingsFile).writeString(appSection, languageKey, QString::number(target));
-    uilib::showMessage(mainFrame(), getLangText(module(langkeys::InfoDlg), 3));
+    settings::writeLanguageIndex(target);
+    uilib::showMessage(mainFrame(), langText(langkeys::InfoDlg, langkeys::InfoDlgKey::LanguageChanged));
     // Open documents close the normal way first, so a changed one can
     // still ask whether to keep its changes; otherwise they would be kept
     // without a word.
@@ -448,7 +432,7 @@ void CVantrelApp::OnSetMaxRows()
     if (uilib::runModal(dialog) != QDialog::Accepted)
         return;
     maxRowsPerPage = dialog.value;
-    ProfileFile(runFolders.settingsFile).writeString(rowsSection, rowsKey, QString::number(maxRowsPerPage));
+    settings::writeRowsPerPage(maxRowsPerPage);
 }
 
 void CVantrelApp::OnMergeFiles()

@@ -1,6 +1,8 @@
 #pragma once
 #include "docview/CWinApp.h"
+#include "document/CVantrelDoc.h"
 #include "i18n/CMultiLang.h"
+#include "i18n/LangText.h"
 #include "util/RunFolders.h"
 
 #include <QString>
@@ -52,6 +54,9 @@ public:
 
     QString getLangText(const QString& module, int key);
     QString getLangText(int key);
+    // What a new document takes from the application: the rows per page
+    // and the temporary folder as they are now.
+    DocumentSettings documentSettings() const;
     // Deletes the files directly in the folder, then the folder; false
     // when nothing is there or the folder could not be removed (it still
     // holds a subfolder or an undeletable file).
@@ -98,13 +103,3 @@ private:
 
 // The running application object, or null.
 CVantrelApp* theApp();
-
-// The settings file of this run (language, rows per page, edit mode, curve
-// range): ./RoruDize.ini in the application's own working folder, else the
-// one in the user's config folder (RunFolders).
-QString settingsFilePath();
-
-// Text `key` of the language module `module` (a langkeys name), or an
-// empty text when no application runs.
-QString langText(const char16_t* module, int key);
-QString langText(const QString& module, int key);

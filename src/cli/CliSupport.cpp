@@ -79,18 +79,18 @@ QString storeProblem(const CDataOperator& store)
     return plain.isEmpty() ? store.errorText : plain;
 }
 
-int openForReading(CDataOperator& store, const QString& path, int rowsPerPage, int* kind)
+int openForReading(CDataOperator& store, const QString& path, int rowsPerPage, DataFileKind* kind)
 {
     store.readOnly = true;
     store.setRowsPerPage(rowsPerPage);
     const int result = store.openDataFile(path, *kind);
     // The open reads page 1; a page that SQLite cannot read (a damaged
     // record) leaves it empty, which would pass for a file without data.
-    if (result == 0 && store.page.rows.empty() && store.errorCode != 0)
+    if (result == CDataOperator::Opened && store.page.records.empty() && store.errorCode != 0)
         return fail(path, QStringLiteral("page 1 cannot be read: %1").arg(storeProblem(store)));
-    if (result == 0)
+    if (result == CDataOperator::Opened)
         return Ok;
-    if (result == -1)
+    if (result == CDataOperator::NothingAtPath)
         return fail(path, QStringLiteral("no such file or folder"));
     if (QFileInfo(path).isDir())
         return fail(path, QStringLiteral("is a folder, not a data-record file"));

@@ -1,4 +1,6 @@
 #pragma once
+#include "store/RecordPage.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -26,7 +28,7 @@ bool finishOutput(const QString& newFile = QString());
 // written to it, a -wal beside it stays as it is) and reads page 1. Ok, or
 // Failed after one line saying why: no such file, a folder, locked by
 // another program, damaged, not a data-record file, no records.
-int openForReading(CDataOperator& store, const QString& path, int rowsPerPage, int* kind);
+int openForReading(CDataOperator& store, const QString& path, int rowsPerPage, DataFileKind* kind);
 // The store's last SQLite failure in words ("the file is damaged"), or
 // its message when it is none a user can act on.
 QString storeProblem(const CDataOperator& store);

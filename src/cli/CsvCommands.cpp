@@ -68,7 +68,7 @@ int runExportCommand(const QStringList& arguments)
     const bool toStandardOutput = out == QLatin1String("-");
 
     CDataOperator store;
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     if (const int rc = cli::openForReading(store, file, rowsPerPage, &kind))
         return rc;
     if (page > 1 && store.readPage(page) < 0) {
@@ -94,13 +94,13 @@ int runExportCommand(const QStringList& arguments)
             FdStreamBuf buffer(STDOUT_FILENO);
             std::ostream stream(&buffer);
             result = onePage ? CsvExport::exportPage(stream, view)
-                             : CsvExport::exportAll(stream, store, 1, view, progressTo(bar));
+                             : CsvExport::exportAll(stream, store, view, progressTo(bar));
             stream.flush();
             if (buffer.error() != 0 && !result.cancelled)
                 result = CsvResult::failure(QStringLiteral("ExportDlg"), 3, systemErrorText(buffer.error()));
         } else {
             result = onePage ? CsvExport::exportPage(out, view)
-                             : CsvExport::exportAll(out, store, 1, view, progressTo(bar));
+                             : CsvExport::exportAll(out, store, view, progressTo(bar));
         }
     }
     if (result.ok)

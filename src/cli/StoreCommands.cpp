@@ -46,7 +46,7 @@ int runInfoCommand(QStringList args)
     if (args.size() != 1)
         return cli::usage(QStringLiteral("usage: vantrel-cli info FILE [--rows-per-page N]"));
     CDataOperator store;
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     if (const int rc = cli::openForReading(store, args[0], rowsPerPage, &kind))
         return rc;
     cli::out(QStringLiteral("kind: %1").arg(QLatin1String(kindName(kind))));
@@ -81,7 +81,7 @@ int runQueryCommand(QStringList args)
         return cli::usage(QStringLiteral("START lies after END"));
 
     CDataOperator store;
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     if (const int rc = cli::openForReading(store, file, 1000, &kind))
         return rc;
     if (kind != SampleData)
@@ -92,17 +92,18 @@ int runQueryCommand(QStringList args)
 
     cli::InterruptGuard guard;
     cli::Progress progress(QStringLiteral("extracting"));
-    const int result = store.exportTimeRange(path, start, end, [&](qint64 done) {
+    const CDataOperator::ExtractResult result = store.exportTimeRange(path, start, end, [&](qint64 done) {
         progress.update(done);
         return !cli::InterruptGuard::interrupted();
     });
     switch (result) {
-    case 0:
+    case CDataOperator::Extracted:
         break;
-    case -1: return cli::fail(file, QStringLiteral("holds no records"));
-    case -2: return cli::fail(file, QStringLiteral("no record lies between %1 and %2").arg(start, end));
-    case -4: return cli::fail(path, QStringLiteral("cancelled"));
-    default: {
+    case CDataOperator::TableEmpty: return cli::fail(file, QStringLiteral("holds no records"));
+    case CDataOperator::NoneInRange:
+        return cli::fail(file, QStringLiteral("no record lies between %1 and %2").arg(start, end));
+    case CDataOperator::ExtractCancelled: return cli::fail(path, QStringLiteral("cancelled"));
+    case CDataOperator::ExtractError: {
         // A locked or damaged source shows while reading it; anything else
         // here is about the new file: a missing or read-only folder, a
         // full disk, a name taken meanwhile.

@@ -91,11 +91,12 @@ public:
         return writer.WriteRow(fields);
     }
 
-    bool rows(const std::map<int, QStringList>& rows)
+    bool rows(const std::vector<PageRecord>& records)
     {
-        for (const auto& [key, cells] : rows) {
+        for (const PageRecord& record : records) {
+            const QStringList& cells = record.cells;
             fields.resize(size_t(cells.size()) + 1);
-            fields[0] = std::to_string(key);
+            fields[0] = std::to_string(record.key);
             for (qsizetype i = 0; i < cells.size(); ++i)
                 encodeUtf8(encoder, shownText(cells[i], i == 2, alarmTexts), fields[size_t(i) + 1]);
             if (!writer.WriteRow(fields))
@@ -193,8 +194,9 @@ bool needsWideConversion(const char* text, int length)
 }
 
 // Export all in one pass over the table, cut into pages as the rowid page
-// read cuts it, each page put in key order with its duplicate keys dropped:
-// the bytes of reading page after page, at a third of the cost. Reading
+// read cuts it, each page put in key order (records that share a key in
+// table order): the bytes of reading page after page, at a third of the
+// cost. Reading
 // pages builds a map of QStrings per page through the store's connection,
 // whose mutex every column call takes; here a private connection without
 // that mutex hands UTF-8 bytes straight to the writer. Files this does not
@@ -226,13 +228,7 @@ public:
         if (!hasUtf8Encoding())
             return false;
         const QString table = quoteIdentifier(store.tableName);
-        QString rowid;
-        for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-            if (!hasColumn(QLatin1String(alias))) {
-                rowid = QLatin1String(alias);
-                break;
-            }
-        }
+        const QString& rowid = store.rowidAlias();
         if (rowid.isEmpty())
             return false;
         const QByteArray sql = QStringLiteral("select * from %1 order by %2").arg(table, rowid).toUtf8();
@@ -250,11 +246,7 @@ public:
         std::vector<char> timeColumn(size_t(columns), 0);
         for (int i = 1; i < columns; ++i)
             timeColumn[size_t(i)] = store.isTimeColumn(i);
-        int sampleColumn = -1;
-        if (store.fileKind == SampleData)
-            sampleColumn = store.collectTimeIndex;
-        else if (store.fileKind == OperationLog)
-            sampleColumn = 1;
+        const int sampleColumn = store.timeSampleColumn();
         bool numericTime = store.numericTime;
 
         const size_t rowsPerPage = size_t(store.rowsPerPage);
@@ -307,16 +299,6 @@ private:
         return utf8;
     }
 
-    // The rowid alias must be one no column shadows, as in the page read.
-    bool hasColumn(QLatin1String name) const
-    {
-        for (const QString& column : store.page.columns) {
-            if (column.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    }
-
     // The cell as the page read gives it: NULL empty, text up to a NUL.
     QString wideText(int i)
     {
@@ -357,8 +339,8 @@ private:
         encodeUtf8(encoder, shownText(text, replace, alarmTexts), out);
     }
 
-    // Positions of the page's records in key order, the first of equal keys
-    // only. Pages of files keyed by their rowid are in order already.
+    // Positions of the page's records in key order, records of one key in
+    // table order. Pages of files keyed by their rowid are in order already.
     const std::vector<size_t>& order(size_t filled)
     {
         positions.resize(filled);
@@ -366,13 +348,9 @@ private:
             positions[i] = i;
         bool ascending = true;
         for (size_t i = 1; i < filled && ascending; ++i)
-            ascending = keys[i - 1] < keys[i];
-        if (!ascending) {
+            ascending = keys[i - 1] <= keys[i];
+        if (!ascending)
             std::stable_sort(positions.begin(), positions.end(), [this](size_t a, size_t b) { return keys[a] < keys[b]; });
-            positions.erase(std::unique(positions.begin(), positions.end(),
-                                        [this](size_t a, size_t b) { return keys[a] == keys[b]; }),
-                            positions.end());
-        }
         return positions;
     }
 
@@ -391,12 +369,12 @@ private:
 
 int displayColumnCount(const CDataOperator& store)
 {
-    return store.columnCount - (store.ullTimeIndex > 0 ? 1 : 0);
+    return store.shownColumnCount();
 }
 
 bool hasExportableData(const RecordPage& page, int displayColumnCount)
 {
-    return !page.columns.isEmpty() && !page.rows.empty() && displayColumnCount > 2;
+    return !page.columns.isEmpty() && !page.records.empty() && displayColumnCount > 2;
 }
 
 CsvResult exportPage(std::ostream& out, const PageView& view)
@@ -404,7 +382,7 @@ CsvResult exportPage(std::ostream& out, const PageView& view)
     if (!hasExportableData(view.page, view.displayColumnCount))
         return noData();
     Session session;
-    if (!begin(out, view, session) || !session.encoder->rows(view.page.rows))
+    if (!begin(out, view, session) || !session.encoder->rows(view.page.records))
         return writerFailed(session.writer);
     return CsvResult::success(exportModule, doneKey);
 }
@@ -414,8 +392,7 @@ CsvResult exportPage(const QString& path, const PageView& view)
     return toFile(path, view.sourceFile, view, [&view](std::ostream& out) { return exportPage(out, view); });
 }
 
-CsvResult exportAll(std::ostream& out, CDataOperator& store, int currentPage, const PageView& view,
-                    const CsvProgress& progress)
+CsvResult exportAll(std::ostream& out, CDataOperator& store, const PageView& view, const CsvProgress& progress)
 {
     if (!hasExportableData(view.page, view.displayColumnCount))
         return noData();
@@ -449,16 +426,19 @@ CsvResult exportAll(std::ostream& out, CDataOperator& store, int currentPage, co
             result = cannotWrite(store.filePath + QStringLiteral(": ") + error);
         return result;
     }
+    // Each page into a page of our own: the store's page is the one the
+    // window shows, and must not turn into the last page exported.
+    RecordPage read;
     for (int p = 1; p <= pages; ++p) {
         // A page that cannot be read would leave a gap in a file that claims
         // to hold every record; the export fails instead.
-        if (store.readPage(p) < 0) {
+        if (store.readPage(p, read) < 0) {
             const QString why = describeSqliteCode(store.errorCode);
             result = cannotWrite(store.filePath + QStringLiteral(": page %1 could not be read").arg(p)
                                  + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
             break;
         }
-        if (!session.encoder->rows(store.page.rows)) {
+        if (!session.encoder->rows(read.records)) {
             result = writerFailed(session.writer);
             break;
         }
@@ -467,16 +447,12 @@ CsvResult exportAll(std::ostream& out, CDataOperator& store, int currentPage, co
             break;
         }
     }
-    if (currentPage >= 1 && store.readPage(currentPage) < 0)
-        vlog::debugOutput(QStringLiteral("export: page %1 could not be read again").arg(currentPage));
     return result;
 }
 
-CsvResult exportAll(const QString& path, CDataOperator& store, int currentPage, const PageView& view,
-                    const CsvProgress& progress)
+CsvResult exportAll(const QString& path, CDataOperator& store, const PageView& view, const CsvProgress& progress)
 {
-    return toFile(path, store.filePath, view,
-                  [&](std::ostream& out) { return exportAll(out, store, currentPage, view, progress); });
+    return toFile(path, store.filePath, view, [&](std::ostream& out) { return exportAll(out, store, view, progress); });
 }
 
 } // namespace CsvExport

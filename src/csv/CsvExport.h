@@ -27,7 +27,7 @@ using AlarmTextMap = std::map<QString, QString>;
 // What the document tells the export about the page it shows.
 struct PageView {
     const RecordPage& page;
-    int fileKind;
+    DataFileKind fileKind;
     int displayColumnCount;
     const AlarmTextMap& alarmTexts;
     // The data-record file the page comes from: a file export never
@@ -44,11 +44,10 @@ bool hasExportableData(const RecordPage& page, int displayColumnCount);
 CsvResult exportPage(const QString& path, const PageView& view);
 CsvResult exportPage(std::ostream& out, const PageView& view);
 
-// Every page of the store in turn, one page in memory at a time; the store
-// is left on `currentPage` again. `view` is the page the document shows.
-CsvResult exportAll(const QString& path, CDataOperator& store, int currentPage, const PageView& view,
-                    const CsvProgress& progress = {});
-CsvResult exportAll(std::ostream& out, CDataOperator& store, int currentPage, const PageView& view,
-                    const CsvProgress& progress = {});
+// Every record of the store, page by page as the page read cuts them, one
+// page in memory at a time; the store's own page stays as it was. `view`
+// is the page the document shows.
+CsvResult exportAll(const QString& path, CDataOperator& store, const PageView& view, const CsvProgress& progress = {});
+CsvResult exportAll(std::ostream& out, CDataOperator& store, const PageView& view, const CsvProgress& progress = {});
 
 } // namespace CsvExport

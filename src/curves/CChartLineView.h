@@ -1,10 +1,106 @@
 #pragma once
 #include "docview/CView.h"
 
-// The history-curve view: the value columns of the current page as curves.
+#include <QPoint>
+#include <QSharedPointer>
+#include <QString>
+
+#include <vector>
+
+class CCurveTracker;
+class CTimeLabelTicker;
+class CVantrelDoc;
+class QCPRange;
+class QCustomPlot;
+class QMenu;
+class QMouseEvent;
+
+// The history-curve view: the value columns of the document's current page
+// as curves over the record time, one curve per column, drawn with the
+// colours, line types, sampling and value range of the curve settings.
+// It reads the page through the document and keeps none of it: the chart
+// holds the points it draws and the time labels share the page's texts.
+//
+// The mouse: the tracking line follows the nearest point (its time and the
+// value under the mouse go to the status bar; resting shows every shown
+// curve's value), a click on a curve draws it thick and a click on the empty
+// plot thin again, the wheel zooms and dragging pans the time axis (with
+// Ctrl the value axis too), a double click shows the whole page again, and
+// the context menu saves or copies the chart.
 class CChartLineView : public CView
 {
     Q_OBJECT
 public:
     explicit CChartLineView(QWidget* parent = nullptr);
+    ~CChartLineView() override;
+
+    // The document, or null; logged when the document is of another kind.
+    CVantrelDoc* getDocument() const;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, long hint, QObject* hintObject) override;
+
+    // Whether a rebuild shows the whole page or keeps the time range the
+    // user zoomed to.
+    enum class Zoom { WholePage, Keep };
+    // Rebuilds every curve from the document's current page and settings.
+    // A page that cannot be drawn (no rows, no value column, no settings)
+    // is logged and leaves the chart as it was.
+    void OnUpdateChart(Zoom zoom = Zoom::WholePage);
+
+    // Draws curve `series` thick and the one drawn thick before thin
+    // again; -1 draws every curve thin. The choice outlives page changes.
+    void emphasise(int series);
+    int emphasisedSeries() const { return emphasised; }
+    // The whole page on the time axis, the set or automatic value range.
+    void restoreFullPage();
+
+    // The tooltip of point `point`: its record time, then "name : value"
+    // for every shown curve, one per line.
+    QString pointToolTip(int point) const;
+    // The status bar text of a tracked point: its record time, and the
+    // name and value of `curve` when one is under the mouse.
+    QString trackedPointText(int point, int curve) const;
+    // The page column drawn by graph `series`.
+    int seriesColumn(int series) const;
+
+    // The chart's context menu; the caller owns it.
+    QMenu* makeContextMenu();
+    // Asks for a file name and writes the chart there as a PNG image or a
+    // PDF file; a file that cannot be written is reported.
+    void OnSaveImage(bool pdf);
+    // Writes the chart to `path` through a temporary file renamed into
+    // place; false when it could not be written (an old file stays).
+    bool saveImage(const QString& path, bool pdf);
+    void copyImage();
+
+    QCustomPlot* chart() const { return plot; }
+    CCurveTracker* tracker() const { return curveTracker; }
+    int shownPage() const { return shownPageNumber; }
+    int sampleInterval() const { return samplingInterval; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyStyles(CVantrelDoc& doc);
+    void applyValueRange(const CVantrelDoc& doc);
+    void layoutChartAndLegend();
+    QCPRange wholePage() const;
+    void keepTimeRangeOnPage(const QCPRange& range);
+    void OnChartMouseUp(const QPoint& position);
+    void showTrackedPoint(int point, int curve);
+
+    QCustomPlot* plot = nullptr;
+    QSharedPointer<CTimeLabelTicker> timeTicker;
+    CCurveTracker* curveTracker = nullptr;
+    int shownPageNumber = 0;
+    int samplingInterval = -1;
+    int emphasised = -1;
+    int rowCount = 0;
+    // The page column of each graph.
+    std::vector<int> columns;
+    QPoint pressPosition;
+    bool clamping = false;
 };

@@ -1,6 +1,6 @@
 #include "document/CDataQueryDlg.h"
 
-#include "app/CVantrelApp.h"
+#include "i18n/LangText.h"
 #include "i18n/LangKeys.h"
 
 #include <QDateTimeEdit>
@@ -76,11 +76,11 @@ CDataQueryDlg::CDataQueryDlg(QWidget* parent) : QDialog(parent)
 
 void CDataQueryDlg::OnInitDialog()
 {
-    setWindowTitle(text(1));
-    okButton->setText(text(2));
-    cancelButton->setText(text(3));
-    startLabel->setText(text(7));
-    endLabel->setText(text(8));
+    setWindowTitle(text(langkeys::QueryDlgKey::Title));
+    okButton->setText(text(langkeys::QueryDlgKey::Ok));
+    cancelButton->setText(text(langkeys::QueryDlgKey::Cancel));
+    startLabel->setText(text(langkeys::QueryDlgKey::StartLabel));
+    endLabel->setText(text(langkeys::QueryDlgKey::EndLabel));
     const QDateTime now = toSeconds(QDateTime::currentDateTime());
     startPicker->setDateTime(lastStart.isValid() ? lastStart : now);
     endPicker->setDateTime(lastEnd.isValid() ? lastEnd : now);

@@ -1,19 +1,22 @@
 #include "document/CVantrelDoc.h"
 
 #include "document/CsvFileCommands.h"
-#include "app/CMainFrame.h"
-#include "app/CVantrelApp.h"
 #include "store/OutputNames.h"
+#include "docview/CMDIFrameWnd.h"
+#include "docview/CWinApp.h"
 #include "docview/CommandIds.h"
 #include "docview/MessageSeam.h"
 #include "util/Log.h"
 #include "util/PathUtil.h"
-#include "util/ProfileFile.h"
+#include "util/Settings.h"
 #include "i18n/LangKeys.h"
+#include "i18n/LangText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -49,9 +52,15 @@ bool copyOver(const QString& from, const QString& to)
     return true;
 }
 
+QWidget* mainWindow()
+{
+    CWinApp* app = CWinApp::instance();
+    return app ? app->mainFrame() : nullptr;
+}
+
 } // namespace
 
-CVantrelDoc::CVantrelDoc()
+CVantrelDoc::CVantrelDoc(DocumentSettings settings) : fromApplication(std::move(settings))
 {
     // While a document is active its pages, views and selectors are
     // usable; the page size is not, because an open document keeps the
@@ -71,30 +80,49 @@ CVantrelDoc::~CVantrelDoc() = default;
 
 QString CVantrelDoc::workingCopyFor(const QString& path) const
 {
-    CVantrelApp* app = theApp();
-    const QString folder = app ? app->tempFolderPath : QString();
-    if (folder.isEmpty())
+    if (fromApplication.tempFolder.isEmpty())
         return QString();
     const QFileInfo file(path);
+    // A restore copies the backup back over the user's file, so two open
+    // files called data.db from two folders sharing one backup would put
+    // one file's records into the other. A file already there is the
+    // backup of a document whose restore failed: its only copy.
     const auto taken = [&](const QString& candidate) {
-        if (!app)
-            return false;
-        for (CDocument* other : app->documents()) {
-            auto* doc = qobject_cast<CVantrelDoc*>(other);
-            if (doc && doc != this && doc->workingCopyPath == candidate)
-                return true;
+        if (QFile::exists(candidate))
+            return true;
+        if (CWinApp* app = CWinApp::instance()) {
+            for (CDocument* other : app->documents()) {
+                auto* doc = qobject_cast<CVantrelDoc*>(other);
+                if (doc && doc != this && doc->workingCopyPath == candidate)
+                    return true;
+            }
         }
         return false;
     };
-    // A restore copies the backup back over the user's file, so two open
-    // files called data.db from two folders sharing one backup would put
-    // one file's records into the other.
-    QString candidate = QDir(folder).filePath(file.fileName());
+    const QDir folder(fromApplication.tempFolder);
+    QString candidate = folder.filePath(file.fileName());
     const QString suffix = file.suffix().isEmpty() ? QString() : u'.' + file.suffix();
     const QString stem = file.fileName().left(file.fileName().size() - suffix.size());
     for (int n = 1; taken(candidate); ++n)
-        candidate = QDir(folder).filePath(QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(suffix));
+        candidate = folder.filePath(QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(suffix));
     return candidate;
+}
+
+bool CVantrelDoc::takeBackup()
+{
+    if (backupTaken)
+        return true;
+    // Taken now rather than at open: browsing a file of gigabytes costs no
+    // copy, and the copy holds the file as it was just before the first
+    // change, which is what Cancel at close puts back.
+    workingCopyPath = workingCopyFor(userFilePath);
+    if (workingCopyPath.isEmpty() || !copyOver(userFilePath, workingCopyPath)) {
+        VLOG_ERROR(unit, "Copy temp file failed .");
+        workingCopyPath.clear();
+        return false;
+    }
+    backupTaken = true;
+    return true;
 }
 
 bool CVantrelDoc::OnOpenDocument(const QString& path)
@@ -103,68 +131,53 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
         VLOG_ERROR(unit, "File is not exists .");
         return false;
     }
-    CVantrelApp* app = theApp();
-    if (app)
+    if (CWinApp* app = CWinApp::instance())
         app->AddToRecentFileList(path);
-    store.setRowsPerPage(app ? app->maxRowsPerPage : 1000);
+    fileStore.setRowsPerPage(fromApplication.rowsPerPage);
     userFilePath = path;
-    workingCopyPath = workingCopyFor(path);
-    if (workingCopyPath.isEmpty() || !copyOver(path, workingCopyPath)) {
-        VLOG_ERROR(unit, "Copy temp file failed .");
-        return false;
-    }
 
-    int kind = fileKind;
-    if (store.openDataFile(path, kind) < 0) {
-        showInfo(store.recordCount != 0 ? 4 : 2, openProblem());
+    DataFileKind kind = fileKind;
+    if (fileStore.openDataFile(path, kind) != CDataOperator::Opened) {
+        showInfo(fileStore.recordCount != 0 ? langkeys::InfoDlgKey::NotADataFile : langkeys::InfoDlgKey::NoRecords,
+                 openProblem());
         return false;
     }
     fileKind = kind;
-    recordCount = store.recordCount;
+    recordCount = fileStore.recordCount;
     if (recordCount == 0) {
-        showInfo(2);
+        showInfo(langkeys::InfoDlgKey::NoRecords);
         return false;
     }
 
     curveList.clear();
     curveStyles.clear();
-    page = store.page;
-    displayColumnCount = shownColumnCount();
-    rowsPerPage = store.rowsPerPage;
-    if (page.columns.isEmpty() || page.rows.empty() || displayColumnCount <= 0 || rowsPerPage <= 0
+    displayColumnCount = fileStore.shownColumnCount();
+    rowsPerPage = fileStore.rowsPerPage;
+    if (page().columns.isEmpty() || page().records.empty() || displayColumnCount <= 0 || rowsPerPage <= 0
         || recordCount <= 0) {
         // Page 1 unreadable (a damaged record): the window closes again,
         // and the user hears why instead of seeing nothing happen.
-        if (store.errorCode != 0)
-            showInfo(4, openProblem());
+        if (fileStore.errorCode != 0)
+            showInfo(langkeys::InfoDlgKey::NotADataFile, openProblem());
         return false;
     }
 
-    for (const QString& name : page.columns) {
+    for (const QString& name : page().columns) {
         curveList.push_back(CurveSelection{name, 1});
         curveStyles[name] = CurveStyle{};
     }
-    readRangeSettings();
-    pageCount = store.pageCount();
+    const settings::CurveRange range = settings::curveRange();
+    rangeType = range.type;
+    rangeMin = range.min;
+    rangeMax = range.max;
+    rangeUnit = range.unit;
+    pageCount = std::max(fileStore.pageCount(), 1);
     // From the file name alone: a dot in a folder name ("v1.2/line.db")
     // would otherwise cut the title to "v1".
     fileTitle = ::fileTitle(path);
-    if (app)
-        if (auto* frame = qobject_cast<CMainFrame*>(app->mainFrame()))
-            frame->fillPageSelector(pageCount);
-    UpdateAllViews(nullptr, 0, nullptr);
+    emit pageChanged(currentPage, pageCount);
+    notifyViews(UpdateHint::PageLoaded);
     return true;
-}
-
-void CVantrelDoc::readRangeSettings()
-{
-    const ProfileFile settings(settingsFilePath());
-    const QString section = QStringLiteral("LineSet");
-    const QString fallback = QStringLiteral("0.0");
-    rangeType = settings.getInt(section, QStringLiteral("RANGETYPE"), 0);
-    rangeMin = settings.getString(section, QStringLiteral("RANGEMIN"), fallback, 260);
-    rangeMax = settings.getString(section, QStringLiteral("RANGEMAX"), fallback, 260);
-    rangeUnit = settings.getString(section, QStringLiteral("RANGEUNIT"), fallback, 260);
 }
 
 bool CVantrelDoc::OnSaveDocument(const QString&)
@@ -176,65 +189,156 @@ void CVantrelDoc::OnCloseDocument()
 {
     if (isClosing())
         return;
+    // Asked while the views still show the file, so the user sees what the
+    // question is about.
+    const bool restore = dataModified
+        && uilib::showMessage(mainWindow(), langText(langkeys::InfoDlg, langkeys::InfoDlgKey::KeepChanges),
+                              uilib::MessageButtons::OkCancel)
+               == uilib::MessageAnswer::Cancel;
     // The file is closed before it may be copied over, so no connection
     // of ours still holds it (or a journal) when the backup comes back.
-    store.closeDataFile();
-    if (dataModified) {
-        CVantrelApp* app = theApp();
-        if (uilib::showMessage(app ? app->mainFrame() : nullptr, langText(langkeys::InfoDlg, 16),
-                               uilib::MessageButtons::OkCancel)
-            == uilib::MessageAnswer::Cancel)
-            restoreUserFile();
-    }
-    page = RecordPage();
+    fileStore.closeDataFile();
+    // After a failed restore the backup is the only copy of the file as it
+    // was; it stays in the temporary folder until the program ends.
+    const bool restoreFailed = restore && !restoreUserFile();
+    if (!restoreFailed)
+        removeBackup();
     curveList.clear();
     CDocument::OnCloseDocument();
 }
 
-void CVantrelDoc::restoreUserFile()
+bool CVantrelDoc::restoreUserFile()
 {
-    if (workingCopyPath.isEmpty() || !copyOver(workingCopyPath, userFilePath))
+    if (workingCopyPath.isEmpty() || !copyOver(workingCopyPath, userFilePath)) {
         VLOG_ERROR(unit, "Restore data failed .");
+        return false;
+    }
+    return true;
 }
 
-int CVantrelDoc::shownColumnCount() const
+void CVantrelDoc::removeBackup()
 {
-    // The store leaves a UllTime column out of the page it reads.
-    return store.columnCount - (store.ullTimeIndex > 0 ? 1 : 0);
+    if (!backupTaken)
+        return;
+    QFile::remove(workingCopyPath);
+    backupTaken = false;
 }
 
-int CVantrelDoc::openPage(const int& p)
+int CVantrelDoc::openPage(int p)
 {
     if (p <= 0 || p > pageCount) {
         VLOG_ERROR(unit, "Current page error.");
-        return -1;
+        return PageOutOfRange;
     }
     // currentPage moves only with the rows: a page that fails to load
     // leaves the previous page on screen, and the number shown (here and
     // in the page selector) must still name it.
-    if (store.readPage(p) < 0) {
+    if (fileStore.readPage(p) != CDataOperator::PageRead) {
         VLOG_ERROR(unit, "Failed to load data of current page.");
-        return -2;
+        return PageNotRead;
     }
-    const int columns = shownColumnCount();
-    if (store.page.columns.isEmpty() || store.page.rows.empty() || columns <= 0) {
+    const int columns = fileStore.shownColumnCount();
+    if (page().columns.isEmpty() || page().records.empty() || columns <= 0) {
         VLOG_ERROR(unit, "Failed to load data of current page.");
-        return -3;
+        return PageEmpty;
     }
     currentPage = p;
-    page.columns = store.page.columns;
-    page.rows = store.page.rows;
     displayColumnCount = columns;
     rebuildColumns = 0;
-    UpdateAllViews(nullptr, 0, nullptr);
-    return 0;
+    notifyViews(UpdateHint::PageLoaded);
+    emit pageChanged(currentPage, pageCount);
+    return PageOpened;
+}
+
+void CVantrelDoc::notifyViews(UpdateHint hint, int first, int count, int column)
+{
+    CPageChange change(first, count, column);
+    UpdateAllViews(nullptr, long(hint), &change);
+}
+
+void CVantrelDoc::followCounts()
+{
+    recordCount = fileStore.recordCount;
+    emit recordsChanged(recordCount);
+    // An emptied file still shows its one (empty) page.
+    const int pages = std::max(fileStore.pageCount(), 1);
+    if (pages != pageCount) {
+        pageCount = pages;
+        emit pageChanged(currentPage, pageCount);
+    }
+}
+
+CVantrelDoc::EditResult CVantrelDoc::addRecord()
+{
+    if (!takeBackup())
+        return NoBackup;
+    const int before = int(page().records.size());
+    const int pageBefore = fileStore.pageNumber;
+    QStringList record;
+    if (fileStore.addRecord(record) != CDataOperator::Edited)
+        return NotWritten;
+    dataModified = true;
+    followCounts();
+    // The new record is the last of the file: shown on the last page,
+    // which may be one the add has just begun.
+    if (currentPage != pageCount)
+        return openPage(pageCount) == PageOpened ? Edited : AddedNotShown;
+    const int after = int(page().records.size());
+    if (fileStore.pageNumber == pageBefore && after == before + 1)
+        notifyViews(UpdateHint::RecordsAdded, before, 1);
+    else
+        notifyViews(UpdateHint::PageLoaded);
+    return Edited;
+}
+
+CVantrelDoc::EditResult CVantrelDoc::deleteRecord(int index)
+{
+    if (index < 0 || size_t(index) >= page().records.size())
+        return NotWritten;
+    if (!takeBackup())
+        return NoBackup;
+    const PageRecord& chosen = page().records[size_t(index)];
+    // Without a rowid the key names the record, and every record of the
+    // key goes; they stand together, the page being in key order.
+    const int first = chosen.rowid ? index : page().indexOfKey(chosen.key);
+    const int before = int(page().records.size());
+    if (fileStore.deleteRecord(index) != CDataOperator::Edited)
+        return NotWritten;
+    dataModified = true;
+    notifyViews(UpdateHint::RecordsDeleted, first, before - int(page().records.size()));
+    followCounts();
+    // The page shown is gone (its last records were deleted): the new last
+    // page takes its place.
+    if (currentPage > pageCount)
+        openPage(pageCount);
+    return Edited;
+}
+
+CVantrelDoc::EditResult CVantrelDoc::updateCell(int index, int column, const QString& text)
+{
+    if (index < 0 || size_t(index) >= page().records.size() || column < 1 || column >= page().columns.size())
+        return NotWritten;
+    if (!takeBackup())
+        return NoBackup;
+    const PageRecord& chosen = page().records[size_t(index)];
+    const int first = chosen.rowid ? index : page().indexOfKey(chosen.key);
+    int count = 1;
+    if (!chosen.rowid) {
+        while (size_t(first + count) < page().records.size() && page().records[size_t(first + count)].key == chosen.key)
+            ++count;
+    }
+    if (fileStore.updateCell(index, page().columns[column], text) != CDataOperator::Edited)
+        return NotWritten;
+    dataModified = true;
+    notifyViews(UpdateHint::CellChanged, first, count, column);
+    return Edited;
 }
 
 bool CVantrelDoc::hasExportableData()
 {
-    if (!page.columns.isEmpty() && !page.rows.empty() && displayColumnCount > 2)
+    if (!page().columns.isEmpty() && !page().records.empty() && displayColumnCount > 2)
         return true;
-    showInfo(7);
+    showInfo(langkeys::InfoDlgKey::NoMoreData);
     return false;
 }
 
@@ -242,16 +346,15 @@ bool CVantrelDoc::hasExportableData()
 // message says already: a file locked by another program, a damaged one.
 QString CVantrelDoc::openProblem() const
 {
-    return (store.errorCode & 0xFF) == SQLITE_NOTADB ? QString() : describeSqliteCode(store.errorCode);
+    return (fileStore.errorCode & 0xFF) == SQLITE_NOTADB ? QString() : describeSqliteCode(fileStore.errorCode);
 }
 
 void CVantrelDoc::showInfo(int key, const QString& detail) const
 {
-    CVantrelApp* app = theApp();
     QString message = langText(langkeys::InfoDlg, key);
     if (!detail.isEmpty())
         message += QStringLiteral("\n\n") + detail;
-    uilib::showMessage(app ? app->mainFrame() : nullptr, message);
+    uilib::showMessage(mainWindow(), message);
 }
 
 void CVantrelDoc::OnFileSave()

@@ -1,4 +1,6 @@
 #pragma once
+#include "csv/CsvExport.h"
+#include "document/UpdateHint.h"
 #include "store/CDataOperator.h"
 #include "store/RecordPage.h"
 #include "docview/CDocument.h"
@@ -20,29 +22,97 @@ struct CurveStyle {
     int lineType = 0;
 };
 
-// One open data-record file. The document owns the file's store and a copy
-// of the current page; the report and curve views read these members and
-// call the operations below. Views and dialogs change only dataModified,
-// alarmTextLanguage, the curve members and call UpdateAllViews.
+// What a document takes from the application when it is made.
+struct DocumentSettings {
+    int rowsPerPage = 1000;
+    // Where backups go; empty: no backup can be taken, so no write is made
+    // either.
+    QString tempFolder;
+};
+
+// One open data-record file. The document owns the file's store; the page
+// the views show is the store's page, which the document hands out
+// read-only (page()). Every change goes through the document: it writes
+// through the store, which keeps its page true, and then tells the views
+// what changed with a typed hint (UpdateHint) and the main frame with its
+// signals. Views and dialogs change only alarmTextLanguage and the curve
+// members directly, and then call UpdateAllViews with the matching hint.
+//
+// The file is edited in place. Just before the first write the document
+// copies the file into the temporary folder, so closing with Cancel can put
+// it back; a file only looked at is never copied.
 class CVantrelDoc : public CDocument
 {
     Q_OBJECT
 public:
-    CVantrelDoc();
+    // openPage results. On failure the document keeps the page it showed,
+    // and currentPage with it.
+    enum PageResult { PageOpened = 0, PageOutOfRange = -1, PageNotRead = -2, PageEmpty = -3 };
+    // Results of the record commands.
+    enum EditResult {
+        Edited = 0,
+        // The file refused (CDataOperator::EditResult says how in the log).
+        NotWritten = -1,
+        // No backup could be taken, so nothing was written.
+        NoBackup = -2,
+        // addRecord: the record is in the file, but the page that holds it
+        // did not load.
+        AddedNotShown = -3,
+    };
+
+    explicit CVantrelDoc(DocumentSettings settings = {});
     ~CVantrelDoc() override;
 
     bool OnOpenDocument(const QString& path) override;
     bool OnSaveDocument(const QString& path) override;
     void OnCloseDocument() override;
 
-    // Loads page `page` (from 1) into `page` and updates the views.
-    // 0; -1 outside 1…pageCount; -2 the store could not read it; -3 it
-    // came back without columns or rows. On failure the document keeps
-    // the page it showed, and currentPage with it.
-    virtual int openPage(const int& page);
+    // Loads page `page` (from 1), also the page already shown (it is read
+    // again, so it shows what the file holds now), and updates the views.
+    virtual int openPage(int page);
     // True when the current page has something to export; otherwise
     // tells the user so and returns false.
     bool hasExportableData();
+
+    // Appends a record and shows the last page with it.
+    EditResult addRecord();
+    // Deletes record `index` of the page (the one chosen, also where keys
+    // repeat).
+    EditResult deleteRecord(int index);
+    // Writes `text` into `column` (of page().columns, 1 …) of record
+    // `index`. The caller has checked the text for its column.
+    EditResult updateCell(int index, int column, const QString& text);
+
+    // Copies the records of [start, end] into a new file (the store's
+    // exportTimeRange); the open file and its page stay as they are.
+    CDataOperator::ExtractResult extractTimeRange(const QString& newPath, const QString& start,
+                                                  const QString& end, const std::function<bool(qint64)>& progress)
+    {
+        return fileStore.exportTimeRange(newPath, start, end, progress);
+    }
+
+    // The current page as the CSV export takes it, alarm IDs shown as
+    // `alarmTexts` say. The open file itself is never a place to save the
+    // CSV: the save dialog lets the user pick it, and the export refuses it.
+    CsvExport::PageView exportView(const CsvExport::AlarmTextMap& alarmTexts) const
+    {
+        return {page(), fileKind, displayColumnCount, alarmTexts, fileStore.filePath};
+    }
+    // Every record of the file as CSV (CsvExport::exportAll).
+    CsvResult exportAllCsv(const QString& path, const CsvExport::AlarmTextMap& alarmTexts,
+                           const CsvProgress& progress)
+    {
+        return CsvExport::exportAll(path, fileStore, exportView(alarmTexts), progress);
+    }
+
+    // The current page: the store's, the only copy there is.
+    const RecordPage& page() const { return fileStore.page; }
+    const CDataOperator& store() const { return fileStore; }
+    // Whether the backup of the file was taken (by the first write).
+    bool hasBackup() const { return backupTaken; }
+
+    // Sends `hint` with the records or cell it concerns to every view.
+    void notifyViews(UpdateHint hint, int first = 0, int count = 0, int column = -1);
 
     int rebuildColumns = 1;
     int currentPage = 1;
@@ -50,7 +120,7 @@ public:
     int recordCount = 0;
     int displayColumnCount = 0;
     int rowsPerPage = 0;
-    int fileKind = OperationLog;
+    DataFileKind fileKind = OperationLog;
     int sampleInterval = -1;
     int alarmTextLanguage = 0;
     int rangeType = 0;
@@ -63,15 +133,20 @@ public:
     QString fileTitle;
     QString workingCopyPath;
     QString userFilePath;
-    CDataOperator store;
-    RecordPage page;
     std::list<CurveSelection> curveList;
     std::map<QString, CurveStyle> curveStyles;
 
-    // The message-box owner and the language texts, from the application.
-    // The message of the key, with what went wrong in plain words under it.
+    // A message owned by the main window: the text of the key, with what
+    // went wrong in plain words under it.
     void showInfo(int key, const QString& detail = QString()) const;
     QString openProblem() const;
+
+signals:
+    // The page shown and the number of pages; after a page load, and when
+    // an add or a delete changed the number of pages.
+    void pageChanged(int page, int pages);
+    // The number of records after an add or a delete.
+    void recordsChanged(int records);
 
 private:
     void OnFileSave();
@@ -79,8 +154,15 @@ private:
     // name, with a counter when another open document already backs up a
     // file of that name there.
     QString workingCopyFor(const QString& path) const;
-    void readRangeSettings();
-    // The columns of the shown table that the page holds.
-    int shownColumnCount() const;
-    void restoreUserFile();
+    // Takes the backup unless it was taken; false (logged) when it cannot.
+    bool takeBackup();
+    bool restoreUserFile();
+    void removeBackup();
+    // Takes the counts from the store after an add or a delete and tells
+    // the frame.
+    void followCounts();
+
+    DocumentSettings fromApplication;
+    CDataOperator fileStore;
+    bool backupTaken = false;
 };

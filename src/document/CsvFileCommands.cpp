@@ -1,16 +1,16 @@
 #include "document/CsvFileCommands.h"
 
 #include "document/CVantrelDoc.h"
-#include "report/CVantrelView.h"
-#include "app/CVantrelApp.h"
 #include "csv/CsvExport.h"
 #include "csv/CsvImport.h"
 #include "docview/CMDIFrameWnd.h"
+#include "docview/CWinApp.h"
 #include "docview/FileDialogSeam.h"
 #include "docview/MessageSeam.h"
 #include "docview/ProgressRunner.h"
 #include "util/Log.h"
 #include "i18n/LangKeys.h"
+#include "i18n/LangText.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -38,7 +38,7 @@ QString menuTitle(int key)
 
 QWidget* mainWindow()
 {
-    CVantrelApp* app = theApp();
+    CWinApp* app = CWinApp::instance();
     return app ? app->mainFrame() : nullptr;
 }
 
@@ -59,12 +59,12 @@ void showResult(const CsvResult& result)
 
 } // namespace
 
-void OnSaveAsCsv(CVantrelView& view, bool allPages)
+void OnSaveAsCsv(CVantrelDoc& doc, bool allPages)
 {
-    CVantrelDoc* doc = view.getDocument();
-    if (!doc || !doc->hasExportableData())
+    if (!doc.hasExportableData())
         return;
-    QString path = uilib::getSaveFileName(mainWindow(), langText(langkeys::ExportDlg, 19), QString(), csvFilter);
+    QString path = uilib::getSaveFileName(mainWindow(), langText(langkeys::ExportDlg, langkeys::ExportDlgKey::SaveTitle),
+                                          QString(), csvFilter);
     if (path.isEmpty())
         return;
     // The default extension: a name typed without one gets ".csv".
@@ -73,23 +73,20 @@ void OnSaveAsCsv(CVantrelView& view, bool allPages)
 
     // The texts the grid shows in the alarm-text column, so the file says
     // what the user sees.
-    CsvExport::AlarmTextMap alarmTexts;
-    const auto texts = doc->store.alarmTexts.find(view.shownAlarmTextLanguage());
-    if (texts != doc->store.alarmTexts.end())
-        alarmTexts = texts->second;
-    // The open file itself is never a place to save the CSV: the save
-    // dialog lets the user pick it, and the export refuses it.
-    const CsvExport::PageView page{doc->page, doc->fileKind, doc->displayColumnCount, alarmTexts, doc->store.filePath};
+    static const CsvExport::AlarmTextMap noTexts;
+    const auto texts = doc.store().alarmTexts.find(doc.alarmTextLanguage);
+    const CsvExport::AlarmTextMap& alarmTexts = texts != doc.store().alarmTexts.end() ? texts->second : noTexts;
 
     if (!allPages) {
-        showResult(CsvExport::exportPage(path, page));
+        showResult(CsvExport::exportPage(path, doc.exportView(alarmTexts)));
         return;
     }
-    ProgressRunner progress(mainWindow(), menuTitle(7), langText(langkeys::QueryDlg, 3));
-    const qint64 records = std::max(doc->recordCount, 0);
-    const qint64 perPage = std::max(doc->rowsPerPage, 1);
-    const CsvResult result = CsvExport::exportAll(
-        path, doc->store, doc->currentPage, page, [&](qint64 pagesDone, qint64 pages) {
+    ProgressRunner progress(mainWindow(), menuTitle(langkeys::MenuBarKey::SaveAllCsv),
+                            langText(langkeys::QueryDlg, langkeys::QueryDlgKey::Cancel));
+    const qint64 records = std::max(doc.recordCount, 0);
+    const qint64 perPage = std::max(doc.rowsPerPage, 1);
+    const CsvResult result = doc.exportAllCsv(
+        path, alarmTexts, [&](qint64 pagesDone, qint64 pages) {
             // Counted in records: pages mean little to someone waiting.
             const qint64 total = records > 0 ? records : pages;
             const qint64 done = records > 0 ? std::min(pagesDone * perPage, records) : pagesDone;
@@ -101,17 +98,19 @@ void OnSaveAsCsv(CVantrelView& view, bool allPages)
 void OnImportCsv(CVantrelDoc&)
 {
     const QString path =
-        uilib::getOpenFileName(mainWindow(), langText(langkeys::ExportDlg, 20), QString(), csvFilter);
+        uilib::getOpenFileName(mainWindow(), langText(langkeys::ExportDlg, langkeys::ExportDlgKey::ImportTitle),
+                               QString(), csvFilter);
     if (path.isEmpty())
         return;
-    ProgressRunner progress(mainWindow(), menuTitle(5), langText(langkeys::QueryDlg, 3));
+    ProgressRunner progress(mainWindow(), menuTitle(langkeys::MenuBarKey::ImportCsv),
+                            langText(langkeys::QueryDlg, langkeys::QueryDlgKey::Cancel));
     const CsvResult result = CsvImport::importCsv(
         path, QString(), [&](qint64 bytes, qint64 size) { return progress.report(bytes, size, false); });
     if (!result.ok) {
         showResult(result);
         return;
     }
-    if (CVantrelApp* app = theApp())
+    if (CWinApp* app = CWinApp::instance())
         app->OpenDocumentFile(result.newPath);
 }
 

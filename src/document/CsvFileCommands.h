@@ -4,12 +4,13 @@
 // that opens as a document. The CSV core does the work; these ask for the
 // file, show the progress of the long ones and show how they ended.
 class CVantrelDoc;
-class CVantrelView;
 
 namespace csvfilecommands {
 
 // Commands 32948 (current page) and 32972 (all pages) of the report view.
-void OnSaveAsCsv(CVantrelView& view, bool allPages);
+// Alarm IDs are written as the texts of the document's alarm-text
+// language, which is what the report shows.
+void OnSaveAsCsv(CVantrelDoc& doc, bool allPages);
 // Command 32956 of the document.
 void OnImportCsv(CVantrelDoc& doc);
 

@@ -1,18 +1,20 @@
 #pragma once
-// The record and query commands of the report view: adding a record,
-// deleting the selected one, and extracting a time range into a new file
-// that opens as a document of its own. The view routes the commands here;
-// they change the file through the document's store and the page through
-// the document and the view's grid.
-class CVantrelView;
+// The record and query commands of the report: adding a record, deleting
+// the selected one, and extracting a time range into a new file that opens
+// as a document of its own. The report view routes the commands here with
+// its document and its grid, whose row r shows record r of the page; the
+// document writes and tells the views what changed.
+class CVantrelDoc;
+class QTableView;
+class QWidget;
 
 namespace recordcommands {
 
-// Appends a record, goes to the last page and shows it there.
-void OnAddRecord(CVantrelView& view);
+// Appends a record, goes to the last page and brings the record into sight.
+void OnAddRecord(CVantrelDoc& doc, QTableView& grid);
 // Deletes the record of the selected grid row once the user confirms.
-void OnDeleteRecord(CVantrelView& view);
+void OnDeleteRecord(CVantrelDoc& doc, QTableView& grid);
 // Asks for a time range and extracts its records beside the user's file.
-void OnQueryData(CVantrelView& view);
+void OnQueryData(CVantrelDoc& doc, QWidget* owner);
 
 } // namespace recordcommands

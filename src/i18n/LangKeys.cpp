@@ -28,8 +28,9 @@ constexpr KeyRange keyRanges[] = {
     {PrintDlg, PageFooterFormat, PageFooterFormat, u"%d%d"},
     {PrintDlg, 2, 3, u""},
     {QueryDlg, 1, 9, u""},
-    {LineChart, 1, 2, u""},
+    {LineChart, 1, 8, u""},       // axis name, refusal, context menu and its dialogs
     {CurveSetDlg, 1, 14, u""},
+    {LineTypeDlg, 1, 2, u""},     // caption, Cancel
     {SetMaxRowsDlg, RowsOutOfRange, RowsOutOfRange, u"%d"},
     {SetMaxRowsDlg, 2, 4, u""},
     {MergeDlg, 1, 12, u""},

@@ -21,6 +21,7 @@ inline constexpr char16_t PrintDlg[] = u"PrintDlg";
 inline constexpr char16_t QueryDlg[] = u"QueryDlg";
 inline constexpr char16_t LineChart[] = u"LineChart";
 inline constexpr char16_t CurveSetDlg[] = u"CurveSetDlg";
+inline constexpr char16_t LineTypeDlg[] = u"LineTypeDlg";
 inline constexpr char16_t SetMaxRowsDlg[] = u"SetMaxRowsDlg";
 inline constexpr char16_t MergeDlg[] = u"MergeDlg";
 
@@ -30,8 +31,71 @@ inline constexpr int PageItemFormat = 1;    // OtherMsg: one page number
 inline constexpr int PageFooterFormat = 1;  // PrintDlg: this page, page count
 inline constexpr int RowsOutOfRange = 1;    // SetMaxRowsDlg: the upper limit
 
+// LineChart: the value axis' name, the refusal for files without samples,
+// and the curve chart's context menu with its save dialogs.
+namespace LineChartKey {
+inline constexpr int ValueAxisName = 1;
+inline constexpr int NotSampleData = 2;
+inline constexpr int ShowWholePage = 3;
+inline constexpr int SavePng = 4;
+inline constexpr int SavePdf = 5;
+inline constexpr int CopyImage = 6;
+inline constexpr int SavePngCaption = 7;
+inline constexpr int SavePdfCaption = 8;
+} // namespace LineChartKey
+
 // The status bar prompt for commands outside the toolbar table and for idle.
 inline constexpr int IdlePrompt = 0;
+
+// Keys of the messages, by what each says. The texts are the language
+// files'; a test checks that both files hold every key listed in allKeys.
+namespace InfoDlgKey {
+inline constexpr int NoRecords = 2;        // the file holds no records
+inline constexpr int LanguageChanged = 3;  // restarting in the new language
+inline constexpr int NotADataFile = 4;     // not a data-record file
+inline constexpr int NoSuchPage = 6;       // a typed page beyond the last
+inline constexpr int NoMoreData = 7;       // before the first page; nothing to export
+inline constexpr int AlreadyLastPage = 8;
+inline constexpr int PageLoadFailed = 9;
+inline constexpr int DeleteQuestion = 10;  // delete the selected record?
+inline constexpr int DeleteCaption = 11;   // caption of that question
+inline constexpr int AddFailed = 12;
+inline constexpr int DeleteFailed = 13;
+inline constexpr int EditFailed = 14;      // the file did not take the cell
+inline constexpr int InvalidValue = 15;    // the text does not suit its column
+inline constexpr int KeepChanges = 16;     // OK keeps the changes, Cancel restores the file
+inline constexpr int NoTempFolder = 17;    // every temporary folder name is taken
+} // namespace InfoDlgKey
+
+namespace QueryDlgKey {
+inline constexpr int Title = 1;
+inline constexpr int Ok = 2;
+inline constexpr int Cancel = 3;
+inline constexpr int Prompt = 4;
+inline constexpr int StartAfterEnd = 5;
+inline constexpr int Failed = 6;
+inline constexpr int StartLabel = 7;
+inline constexpr int EndLabel = 8;
+inline constexpr int SampleDataOnly = 9;
+} // namespace QueryDlgKey
+
+namespace ExportDlgKey {
+inline constexpr int CannotWrite = 3;
+inline constexpr int Done = 13;
+inline constexpr int SaveTitle = 19;
+inline constexpr int ImportTitle = 20;
+} // namespace ExportDlgKey
+
+namespace LineChartKey {
+inline constexpr int SampleDataOnly = 2;
+} // namespace LineChartKey
+
+// Items of module MenuBar whose texts also title the windows of their
+// commands.
+namespace MenuBarKey {
+inline constexpr int ImportCsv = 5;
+inline constexpr int SaveAllCsv = 7;
+} // namespace MenuBarKey
 
 struct LangKey {
     QString module;

@@ -9,52 +9,79 @@ constexpr int alarmTextColumn = 3;
 
 CReportGridModel::CReportGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void CReportGridModel::setColumns(const QStringList& names)
+void CReportGridModel::setPage(const RecordPage* shown)
 {
     beginResetModel();
-    columnNames = names;
-    rowMap.clear();
-    rowIndex.clear();
+    page = shown;
+    columnNames = page ? page->columns : QStringList();
+    rows = pageRows();
     endResetModel();
 }
 
-void CReportGridModel::setRows(Rows newRows, int shownRows)
+int CReportGridModel::pageRows() const
 {
-    // Rows are replaced in place instead of resetting the model: a reset
-    // would also throw away the column widths the view set (or the user
-    // dragged), and a page change keeps the column layout.
-    const int before = int(rowIndex.size());
-    const int after = std::clamp(shownRows, 0, int(newRows.size()));
+    return page ? int(page->records.size()) : 0;
+}
+
+const PageRecord* CReportGridModel::record(int row) const
+{
+    if (!page || row < 0 || row >= rows || size_t(row) >= page->records.size())
+        return nullptr;
+    return &page->records[size_t(row)];
+}
+
+void CReportGridModel::pageReloaded()
+{
+    // Rows are told in place instead of resetting the model: a reset would
+    // also throw away the column widths the view set (or the user dragged),
+    // and a page change keeps the column layout.
+    const int before = rows;
+    const int after = pageRows();
     if (after < before) {
         beginRemoveRows(QModelIndex(), after, before - 1);
-        rowIndex.resize(size_t(after));
+        rows = after;
         endRemoveRows();
-    }
-    rowMap.swap(newRows);
-    std::vector<Rows::iterator> positions;
-    positions.reserve(size_t(after));
-    for (auto it = rowMap.begin(); it != rowMap.end() && int(positions.size()) < after; ++it)
-        positions.push_back(it);
-    if (after > before) {
+    } else if (after > before) {
         beginInsertRows(QModelIndex(), before, after - 1);
-        rowIndex.swap(positions);
+        rows = after;
         endInsertRows();
-    } else {
-        rowIndex.swap(positions);
     }
-    // Rows inserted above are new to the view; the ones it had now hold
-    // other records.
+    // The rows the view had now hold other records.
     const int kept = std::min(before, after);
     if (kept > 0 && !columnNames.isEmpty())
         emit dataChanged(index(0, 0), index(kept - 1, int(columnNames.size()) - 1));
 }
 
-void CReportGridModel::setAlarmTexts(std::map<QString, QString> texts, bool on)
+void CReportGridModel::recordsInserted(int first, int count)
 {
-    alarmTexts.swap(texts);
-    alarmTextShown = on;
-    if (!rowIndex.empty() && columnNames.size() > alarmTextColumn)
-        emit dataChanged(index(0, alarmTextColumn), index(int(rowIndex.size()) - 1, alarmTextColumn));
+    if (count <= 0 || first < 0 || first > rows)
+        return;
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    rows += count;
+    endInsertRows();
+}
+
+void CReportGridModel::recordsRemoved(int first, int count)
+{
+    if (count <= 0 || first < 0 || first + count > rows)
+        return;
+    beginRemoveRows(QModelIndex(), first, first + count - 1);
+    rows -= count;
+    endRemoveRows();
+}
+
+void CReportGridModel::cellsChanged(int first, int count, int column)
+{
+    if (count <= 0 || first < 0 || first + count > rows || column < 0 || column >= columnNames.size())
+        return;
+    emit dataChanged(index(first, column), index(first + count - 1, column));
+}
+
+void CReportGridModel::setAlarmTexts(const std::map<QString, QString>* texts)
+{
+    alarmTexts = texts;
+    if (rows > 0 && columnNames.size() > alarmTextColumn)
+        emit dataChanged(index(0, alarmTextColumn), index(rows - 1, alarmTextColumn));
 }
 
 void CReportGridModel::setReadOnly(bool on)
@@ -64,27 +91,15 @@ void CReportGridModel::setReadOnly(bool on)
 
 QString CReportGridModel::cellText(int row, int column) const
 {
-    if (row < 0 || size_t(row) >= rowIndex.size() || column < 1)
+    const PageRecord* entry = record(row);
+    if (!entry || column < 1 || column > entry->cells.size())
         return QString();
-    const QStringList& cells = rowIndex[size_t(row)]->second;
-    return column <= cells.size() ? cells[column - 1] : QString();
-}
-
-void CReportGridModel::setCellText(int row, int column, const QString& text)
-{
-    if (row < 0 || size_t(row) >= rowIndex.size() || column < 1)
-        return;
-    QStringList& cells = rowIndex[size_t(row)]->second;
-    if (column > cells.size())
-        return;
-    cells[column - 1] = text;
-    const QModelIndex cell = index(row, column);
-    emit dataChanged(cell, cell);
+    return entry->cells[column - 1];
 }
 
 int CReportGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(rowIndex.size());
+    return parent.isValid() ? 0 : rows;
 }
 
 int CReportGridModel::columnCount(const QModelIndex& parent) const
@@ -94,22 +109,24 @@ int CReportGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant CReportGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || size_t(index.row()) >= rowIndex.size())
+    if (!index.isValid())
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return QVariant(Qt::AlignCenter);
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)
         return QVariant();
-    const auto& entry = *rowIndex[size_t(index.row())];
+    const PageRecord* entry = record(index.row());
+    if (!entry)
+        return QVariant();
     const int column = index.column();
     if (column == 0)
-        return entry.first;
-    if (column > entry.second.size())
+        return entry->key;
+    if (column > entry->cells.size())
         return QVariant();
-    const QString& text = entry.second[column - 1];
-    if (alarmTextShown && column == alarmTextColumn) {
-        const auto found = alarmTexts.find(text);
-        return found == alarmTexts.end() ? QString() : found->second;
+    const QString& text = entry->cells[column - 1];
+    if (alarmTexts && column == alarmTextColumn) {
+        const auto found = alarmTexts->find(text);
+        return found == alarmTexts->end() ? QString() : found->second;
     }
     return text;
 }
@@ -138,8 +155,8 @@ Qt::ItemFlags CReportGridModel::flags(const QModelIndex& index) const
 
 bool CReportGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || size_t(index.row()) >= rowIndex.size()
-        || !editHandler || !(flags(index) & Qt::ItemIsEditable))
+    if (role != Qt::EditRole || !index.isValid() || !record(index.row()) || !editHandler
+        || !(flags(index) & Qt::ItemIsEditable))
         return false;
     return editHandler(index.row(), index.column(), value.toString());
 }

@@ -4,20 +4,20 @@
 #include "document/CsvFileCommands.h"
 #include "document/RecordCommands.h"
 #include "document/CVantrelDoc.h"
-#include "app/CMainFrame.h"
-#include "app/CSelectorComboBox.h"
-#include "app/CVantrelApp.h"
 #include "docview/CommandIds.h"
 #include "docview/MessageSeam.h"
 #include "util/Log.h"
-#include "util/ProfileFile.h"
+#include "util/NumberText.h"
+#include "util/Settings.h"
 #include "i18n/LangKeys.h"
+#include "i18n/LangText.h"
 
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 
 namespace {
@@ -62,11 +62,20 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
 
     // Handled only while the report is the active view, so with the curves
     // in front these commands are disabled.
-    onCommand(cmd::AddRecord, [this] { recordcommands::OnAddRecord(*this); });
-    onCommand(cmd::DeleteRecord, [this] { recordcommands::OnDeleteRecord(*this); });
-    onCommand(cmd::Query, [this] { recordcommands::OnQueryData(*this); });
-    onCommand(cmd::ExportPageCsv, [this] { csvfilecommands::OnSaveAsCsv(*this, false); });
-    onCommand(cmd::ExportAllCsv, [this] { csvfilecommands::OnSaveAsCsv(*this, true); });
+    const auto withDocument = [this](const std::function<void(CVantrelDoc&)>& command) {
+        return [this, command] {
+            if (CVantrelDoc* doc = getDocument())
+                command(*doc);
+            else
+                VLOG_ERROR(unit, "document is NULL");
+        };
+    };
+    onCommand(cmd::AddRecord, withDocument([this](CVantrelDoc& doc) { recordcommands::OnAddRecord(doc, *table); }));
+    onCommand(cmd::DeleteRecord,
+              withDocument([this](CVantrelDoc& doc) { recordcommands::OnDeleteRecord(doc, *table); }));
+    onCommand(cmd::Query, withDocument([this](CVantrelDoc& doc) { recordcommands::OnQueryData(doc, window()); }));
+    onCommand(cmd::ExportPageCsv, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsCsv(doc, false); }));
+    onCommand(cmd::ExportAllCsv, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsCsv(doc, true); }));
 }
 
 CVantrelView::~CVantrelView() = default;
@@ -82,24 +91,46 @@ CVantrelDoc* CVantrelView::getDocument() const
     return vantrelDoc;
 }
 
-void CVantrelView::OnUpdate(CView*, long, QObject*)
-{
-    // The grid covers the view, so Qt seldom paints the view itself and
-    // OnDraw alone would miss page changes; the same rule runs here.
-    refreshIfStale();
-    update();
-}
-
-void CVantrelView::OnDraw(QPainter*)
-{
-    refreshIfStale();
-}
-
-void CVantrelView::refreshIfStale()
+void CVantrelView::OnUpdate(CView*, long hint, QObject* hintObject)
 {
     CVantrelDoc* doc = getDocument();
-    if (doc && (alarmTextLanguage != doc->alarmTextLanguage || shownPageNumber != doc->currentPage))
+    if (!doc)
+        return;
+    const auto* change = dynamic_cast<const CPageChange*>(hintObject);
+    switch (UpdateHint(hint)) {
+    case UpdateHint::RecordsAdded:
+        if (change)
+            model->recordsInserted(change->first, change->count);
+        return;
+    case UpdateHint::RecordsDeleted:
+        if (change)
+            model->recordsRemoved(change->first, change->count);
+        return;
+    case UpdateHint::CellChanged:
+        if (change)
+            model->cellsChanged(change->first, change->count, change->column);
+        return;
+    case UpdateHint::AlarmTextLanguageChanged:
+        takeAlarmTexts(*doc);
+        // Alarm texts of another language may be longer.
+        if (model->showsAlarmTexts())
+            widenColumnsToRows();
+        return;
+    case UpdateHint::CurveSettingsChanged:
+        return;
+    case UpdateHint::Everything:
+    case UpdateHint::PageLoaded:
         refreshFromDocument();
+        return;
+    }
+}
+
+void CVantrelView::takeAlarmTexts(CVantrelDoc& doc)
+{
+    alarmTextLanguage = doc.alarmTextLanguage;
+    const auto texts = doc.store().alarmTexts.find(alarmTextLanguage);
+    const bool shown = texts != doc.store().alarmTexts.end() && !texts->second.empty();
+    model->setAlarmTexts(shown ? &texts->second : nullptr);
 }
 
 int CVantrelView::refreshFromDocument()
@@ -107,61 +138,40 @@ int CVantrelView::refreshFromDocument()
     CVantrelDoc* doc = getDocument();
     if (!doc)
         return 0;
-    const int previousLanguage = alarmTextLanguage;
-    alarmTextLanguage = doc->alarmTextLanguage;
-    const auto texts = doc->store.alarmTexts.find(alarmTextLanguage);
-    std::map<QString, QString> alarmTexts;
-    if (texts != doc->store.alarmTexts.end())
-        alarmTexts = texts->second;
-    const bool alarmTextShown = !alarmTexts.empty();
-    const bool languageChanged = alarmTextLanguage != previousLanguage;
+    takeAlarmTexts(*doc);
     shownPageNumber = doc->currentPage;
-    const int pageCount = doc->pageCount;
-
-    if (doc->displayColumnCount < 3 || doc->page.rows.empty() || doc->page.columns.isEmpty()
-        || doc->currentPage <= 0 || pageCount <= 0)
+    // A table of fewer than three columns shows no rows.
+    if (doc->displayColumnCount < 3 || doc->page().columns.isEmpty()) {
+        if (model->rowCount() > 0 || !model->columns().isEmpty())
+            model->setPage(nullptr);
+        columnsBuilt = false;
         return 0;
-    // A failed fill keeps what the grid showed; the copy is only taken
-    // into the model once the checks above passed.
-    model->setAlarmTexts(std::move(alarmTexts), alarmTextShown);
-    // Columns are built once per file; a view opened later (the report
-    // shown again after its window was closed) builds its own.
-    const bool newColumns = doc->rebuildColumns == 1 || !columnsBuilt
-                            || model->columns() != doc->page.columns;
-    if (newColumns)
-        model->setColumns(doc->page.columns);
-    if (gridDataFilling(newColumns ? 1 : 0) < 0)
-        return 0;
-    // Alarm texts of another language may be longer.
-    if (!newColumns && languageChanged && alarmTextShown)
-        widenColumnsToRows();
-    if (CVantrelApp* app = theApp()) {
-        if (auto* frame = qobject_cast<CMainFrame*>(app->mainFrame())) {
-            // The selector may hold the items of another document.
-            if (frame->pageSelector()->count() != pageCount)
-                frame->fillPageSelector(pageCount);
-            frame->pageSelector()->setCurrentIndex(shownPageNumber - 1);
-        }
     }
+    // Columns are built once per view (a view shows one file all its life);
+    // a view opened later (the report shown again after its window was
+    // closed) builds its own.
+    const bool newColumns = !columnsBuilt || model->columns() != doc->page().columns;
+    gridDataFilling(newColumns ? 1 : 0);
     return 0;
 }
 
-int CVantrelView::gridDataFilling(const int& rebuild)
+int CVantrelView::gridDataFilling(int rebuild)
 {
-    if (rebuild == 1 && setupGridColumns() < 0) {
-        VLOG_ERROR(unit, "Add column failed .");
-        return -1;
-    }
     CVantrelDoc* doc = getDocument();
-    if (!doc || doc->page.rows.empty())
-        return -2;
-    CVantrelApp* app = theApp();
-    const int limit = app ? app->maxRowsPerPage : int(doc->page.rows.size());
-    model->setRows(doc->page.rows, std::min(limit, int(doc->page.rows.size())));
-    if (rebuild == 1)
+    if (!doc)
+        return NoRows;
+    if (rebuild == 1) {
+        model->setPage(&doc->page());
+        if (setupGridColumns() != ColumnsBuilt) {
+            VLOG_ERROR(unit, "Add column failed .");
+            return ColumnsNotBuilt;
+        }
         widenColumnsToRows();
+    } else {
+        model->pageReloaded();
+    }
     table->scrollToTop();
-    return 0;
+    return doc->page().records.empty() ? NoRows : Filled;
 }
 
 void CVantrelView::widenColumnsToRows()
@@ -188,14 +198,12 @@ void CVantrelView::widenColumnsToRows()
 int CVantrelView::setupGridColumns()
 {
     if (!table)
-        return -1;
+        return NoGrid;
     if (model->columns().isEmpty())
-        return -2;
-    const int readOnly = ProfileFile(settingsFilePath())
-                             .getInt(QStringLiteral("EditCellMode"), QStringLiteral("READONLY"), -1);
+        return NoColumnNames;
     // Alarm texts are shown in place of the keys the file holds, so an
     // edit of that column would write a text where a key belongs.
-    model->setReadOnly(readOnly != 0 || model->showsAlarmTexts());
+    model->setReadOnly(!settings::cellsEditable() || model->showsAlarmTexts());
 
     // Times in full: the given widths are the least a column gets, and a
     // wider font widens it rather than cutting "…:59.123" short.
@@ -210,17 +218,15 @@ int CVantrelView::setupGridColumns()
         table->setColumnWidth(i, std::max(base, headerMetrics.horizontalAdvance(names[i]) + padding));
     }
     columnsBuilt = true;
-    return 0;
+    return ColumnsBuilt;
 }
 
 bool CVantrelView::isTimeColumn(int column) const
 {
+    // The store knows where a file keeps its times: CollectTime need not
+    // be the column after the key.
     CVantrelDoc* doc = getDocument();
-    if (!doc)
-        return false;
-    if (doc->fileKind == AlarmData)
-        return column == 2 || column == 5;
-    return column == 1;
+    return doc && doc->store().isShownTimeColumn(column);
 }
 
 bool CVantrelView::OnGridEndInplaceEdit(int row, int column, const QString& text)
@@ -228,37 +234,28 @@ bool CVantrelView::OnGridEndInplaceEdit(int row, int column, const QString& text
     if (column == 0 || row < 0 || row >= model->rowCount())
         return false;
     CVantrelDoc* doc = getDocument();
-    if (!doc)
+    if (!doc || size_t(row) >= doc->page().records.size())
         return false;
-    const int key = model->keyAt(row);
-    const auto record = doc->page.rows.find(key);
-    if (record == doc->page.rows.end() || column > record->second.size())
+    const PageRecord& record = doc->page().records[size_t(row)];
+    if (column > record.cells.size())
         return false;
-    const QString oldText = record->second[column - 1];
-    if (text == oldText)
+    if (text == record.cells[column - 1])
         return false;
 
-    const bool timeColumn = isTimeColumn(column);
-    const bool acceptable = !text.isEmpty() && (timeColumn ? isDateTimeText(text) : isNumberText(text));
+    const bool acceptable = !text.isEmpty() && (isTimeColumn(column) ? isDateTimeText(text) : isNumberText(text));
     if (!acceptable) {
-        showInfo(15);
+        showInfo(langkeys::InfoDlgKey::InvalidValue);
         // The model never took the text, so the cell shows the old one.
         return false;
     }
-    const QString columnName = model->columns().value(column);
-    if (doc->store.updateCell(key, columnName, text, timeColumn) < 0) {
-        // Nothing was written: the cell goes on showing what the file
-        // holds, and the document is no more changed than before.
-        showInfo(14);
+    // The document writes through the store, which puts the text into its
+    // page, and tells every view of the file about the cell. On failure
+    // nothing was written and the cell goes on showing what the file
+    // holds.
+    if (doc->updateCell(row, column, text) != CVantrelDoc::Edited) {
+        showInfo(langkeys::InfoDlgKey::EditFailed);
         return false;
     }
-    // The document's page follows the file, so the next edit compares
-    // with what is really there: changing a cell back to the text it had
-    // at load must write too.
-    record->second[column - 1] = text;
-    model->setCellText(row, column, text);
-    doc->dataModified = true;
-    doc->UpdateAllViews(nullptr, 0, nullptr);
     return true;
 }
 
@@ -274,20 +271,7 @@ bool CVantrelView::isDateTimeText(const QString& text)
 
 bool CVantrelView::isNumberText(const QString& text)
 {
-    QStringView body(text);
-    if (body.startsWith(u'-'))
-        body = body.mid(1);
-    // A lone "-" is no number.
-    if (body.isEmpty() || body.front() == u'.' || body.back() == u'.')
-        return false;
-    int points = 0;
-    for (QChar c : body) {
-        if (c == u'.')
-            ++points;
-        else if (c < u'0' || c > u'9')
-            return false;
-    }
-    return points <= 1;
+    return ::isNumberText(text);
 }
 
 void CVantrelView::showInfo(int key)

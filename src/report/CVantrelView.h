@@ -9,9 +9,10 @@ class QTableView;
 
 // The report view: the records of the document's current page in a grid,
 // one row per record with its key first, edited in place where the
-// settings allow. The view keeps its own copy of the page it shows and
-// refills the grid only when the document's page or alarm-text language
-// differs from that copy.
+// settings allow. The grid reads the store's page through the document and
+// keeps no copy of it; the view follows the document's hints (a page
+// loaded, records added or deleted, a cell changed, another alarm-text
+// language) and tells the grid what changed.
 class CVantrelView : public CView
 {
     Q_OBJECT
@@ -21,11 +22,13 @@ public:
 
     // The document, or null; logged when the document is of another kind.
     CVantrelDoc* getDocument() const;
-    // Copies the document's page into the view and refills the grid.
+    // Shows the document's page afresh: the alarm-text language, the
+    // columns when they are new, the rows. Always 0.
     int refreshFromDocument();
-    // 0; -1 the columns could not be built; -2 no rows to show.
-    int gridDataFilling(const int& rebuild);
-    // 0; -1 no grid; -2 no column names.
+    enum FillResult { Filled = 0, ColumnsNotBuilt = -1, NoRows = -2 };
+    // Builds the columns when `rebuild` is 1, then shows the page's rows.
+    int gridDataFilling(int rebuild);
+    enum ColumnsResult { ColumnsBuilt = 0, NoGrid = -1, NoColumnNames = -2 };
     int setupGridColumns();
     // The end of an in-place edit of a cell: checks the text for its
     // column and writes it into the file. True when the cell now shows it.
@@ -45,13 +48,9 @@ public:
 
     void OnUpdate(CView* sender, long hint, QObject* hintObject) override;
 
-protected:
-    void OnDraw(QPainter* painter) override;
-
 private:
-    // The refresh rule: refill when the alarm-text language or the page
-    // shown is not the document's.
-    void refreshIfStale();
+    // Takes the alarm texts of the document's alarm-text language.
+    void takeAlarmTexts(CVantrelDoc& doc);
     bool isTimeColumn(int column) const;
     // Makes the columns wide enough for what the first rows hold.
     void widenColumnsToRows();

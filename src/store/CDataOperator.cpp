@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <ctime>
@@ -83,6 +84,30 @@ bool CDataOperator::isTimeColumn(int i) const
     }
 }
 
+bool CDataOperator::isShownTimeColumn(int shown) const
+{
+    if (shown < 0)
+        return false;
+    const int mainColumns = shownColumnCount();
+    if (shown >= mainColumns) {
+        // The alarm side table's first column after its key is the
+        // confirmation time, which the page read turns into time text.
+        return fileKind == AlarmData && shown == mainColumns;
+    }
+    const bool afterUllTime = ullTimeIndex > 0 && shown >= ullTimeIndex;
+    return isTimeColumn(afterUllTime ? shown + 1 : shown);
+}
+
+int CDataOperator::timeSampleColumn() const
+{
+    switch (fileKind) {
+    case SampleData: return collectTimeIndex;
+    case AlarmData: return 2;
+    case OperationLog: return 1;
+    default: return -1;
+    }
+}
+
 // ---- open -------------------------------------------------------------------------
 
 void CDataOperator::openConnection(const QString& path)
@@ -100,21 +125,21 @@ void CDataOperator::noteError(const CppSQLite3Exception& e)
     errorText = e.message();
 }
 
-int CDataOperator::openDataFile(const QString& path, int& kind)
+CDataOperator::OpenResult CDataOperator::openDataFile(const QString& path, DataFileKind& kind)
 {
     if (!pathExists(path))
-        return -1;
+        return NothingAtPath;
     if (path == filePath && opened)
-        return 0;
+        return Opened;
     filePath = path;
     errorCode = 0;
     errorText.clear();
     const int result = discoverTables();
     opened = result == 0;
     if (result < 0)
-        return -2;
+        return NotReadable;
     kind = fileKind;
-    return 0;
+    return Opened;
 }
 
 int CDataOperator::discoverTables()
@@ -164,6 +189,7 @@ int CDataOperator::discoverTables()
         }
         first.release();
 
+        chooseRowidAlias();
         findPageStarts(recordCount);
         readPage(1);
         return 0;
@@ -173,19 +199,14 @@ int CDataOperator::discoverTables()
     }
 }
 
-// Chooses how pages are read and, for rowid reading, where each starts.
-// LIMIT/OFFSET makes SQLite step over every record before the page, so the
-// last page of 5M records costs a hundred times the first; a rowid range is
-// a b-tree seek. Both read the table in rowid order, which is the order of
-// the plain "select *" scan, as long as SQLite scans the table itself and
-// not an index that happens to cover every column.
-void CDataOperator::findPageStarts(qint64 records)
+// Finds the name that reaches the rowid. rowid, _rowid_ and oid all name it
+// unless a column takes the name; a table with all three taken, a WITHOUT
+// ROWID table and a virtual table have none we can use, and their records
+// are read by offset and edited by key.
+void CDataOperator::chooseRowidAlias()
 {
-    rowidPaging = false;
-    pageStarts.clear();
-    if (rowsPerPage <= 0)
-        return;
-    const QString table = quoteIdentifier(tableName);
+    rowidName.clear();
+    rowidReadable = false;
     try {
         CppSQLite3Query sql = db.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ")
                                        + quoteLiteral(tableName));
@@ -193,10 +214,6 @@ void CDataOperator::findPageStarts(qint64 records)
         sql.release();
         if (create.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
             return;
-
-        // rowid, _rowid_ and oid all name the rowid unless a column takes
-        // the name; a table with all three taken is read by offset.
-        rowidName.clear();
         for (const char* alias : {"rowid", "_rowid_", "oid"}) {
             bool taken = false;
             for (const QString& column : page.columns)
@@ -210,7 +227,29 @@ void CDataOperator::findPageStarts(qint64 records)
         }
         if (rowidName.isEmpty())
             return;
+        // Fails to compile on a WITHOUT ROWID table.
+        db.prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(rowidName, quoteIdentifier(tableName))).release();
+        rowidReadable = true;
+    } catch (const CppSQLite3Exception& e) {
+        debugError(e);
+        rowidName.clear();
+    }
+}
 
+// Chooses how pages are read and, for rowid reading, where each starts.
+// LIMIT/OFFSET makes SQLite step over every record before the page, so the
+// last page of 5M records costs a hundred times the first; a rowid range is
+// a b-tree seek. Both read the table in rowid order, which is the order of
+// the plain "select *" scan, as long as SQLite scans the table itself and
+// not an index that happens to cover every column.
+void CDataOperator::findPageStarts(qint64 records)
+{
+    rowidPaging = false;
+    pageStarts.clear();
+    if (rowsPerPage <= 0 || !rowidReadable)
+        return;
+    const QString table = quoteIdentifier(tableName);
+    try {
         CppSQLite3Query plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN select * from ") + table);
         for (; !plan.atEnd(); plan.next()) {
             if (plan.textOr(plan.columnCount() - 1).contains(QLatin1String("INDEX"), Qt::CaseInsensitive))
@@ -218,9 +257,8 @@ void CDataOperator::findPageStarts(qint64 records)
         }
         plan.release();
 
-        // Fails on a WITHOUT ROWID table. Two sub-selects, because SQLite
-        // seeks the b-tree's ends only for a lone min() or max(); both in
-        // one select scan the whole table.
+        // Two sub-selects, because SQLite seeks the b-tree's ends only for
+        // a lone min() or max(); both in one select scan the whole table.
         CppSQLite3Query range = db.query(QStringLiteral("SELECT (SELECT min(%1) FROM %2), (SELECT max(%1) FROM %2)").arg(rowidName, table));
         const qint64 low = range.int64Or(0, 0);
         const qint64 high = range.int64Or(1, -1);
@@ -253,85 +291,105 @@ void CDataOperator::findPageStarts(qint64 records)
 
 // ---- page reading ----------------------------------------------------------------
 
-int CDataOperator::readPage(int p)
+CDataOperator::PageResult CDataOperator::readPage(int p)
+{
+    RecordPage read;
+    const PageResult result = readPage(p, read);
+    if (result != PageRead)
+        return result;
+    page.records.swap(read.records);
+    pageNumber = p;
+    return PageRead;
+}
+
+CDataOperator::PageResult CDataOperator::readPage(int p, RecordPage& into)
 {
     if (p < 1)
-        return -1;
+        return NoSuchPage;
     try {
-        std::map<int, QStringList> rows;
-        const int result = readMainRows(p, rows);
+        std::vector<PageRecord> records;
+        const int result = readMainRows(p, records);
         if (result < 0)
-            return result;
-        if (fileKind == AlarmData && readSideRows(rows) < 0)
-            return -5;
-        page.rows.swap(rows);
-        return 0;
+            return PageResult(result);
+        if (fileKind == AlarmData && readSideRows(records) < 0)
+            return PageReadError;
+        into.records.swap(records);
+        into.columns = page.columns;
+        return PageRead;
     } catch (const CppSQLite3Exception& e) {
         noteError(e);
-        return -5;
+        return PageReadError;
     }
 }
 
-int CDataOperator::readMainRows(int p, std::map<int, QStringList>& rows)
+int CDataOperator::readMainRows(int p, std::vector<PageRecord>& records)
 {
     const QString table = quoteIdentifier(tableName);
+    // The rowid goes along in front of the columns, so that an edit or a
+    // delete reaches the one record the user chose even where keys repeat.
+    const QString columns = rowidReadable ? rowidName + QStringLiteral(", *") : QStringLiteral("*");
+    const int first = rowidReadable ? 1 : 0;
     CppSQLite3Statement statement;
     CppSQLite3Query q;
     if (rowidPaging) {
         if (size_t(p) > pageStarts.size())
-            return -2;
-        statement = db.prepare(QStringLiteral("select * from %1 where %2 >= ? order by %2 limit ?").arg(table, rowidName));
+            return NoRecordThere;
+        statement = db.prepare(QStringLiteral("select %1 from %2 where %3 >= ? order by %3 limit ?").arg(columns, table, rowidName));
         statement.bindInt64(1, pageStarts[size_t(p) - 1]);
         statement.bindInt(2, rowsPerPage);
         q = statement.executeQuery();
     } else {
         const qint64 offset = qint64(rowsPerPage) * (p - 1);
-        q = db.query(QStringLiteral("select * from %1 limit %2,%3").arg(table).arg(offset).arg(rowsPerPage));
+        q = db.query(QStringLiteral("select %1 from %2 limit %3,%4").arg(columns, table).arg(offset).arg(rowsPerPage));
     }
     if (q.atEnd())
-        return -2;
+        return NoRecordThere;
     if (columnCount <= 0)
-        return -3;
+        return NoColumns;
 
-    int sampleColumn = -1;
-    if (fileKind == SampleData)
-        sampleColumn = collectTimeIndex;
-    else if (fileKind == AlarmData)
-        sampleColumn = 2;
-    else if (fileKind == OperationLog)
-        sampleColumn = 1;
-    if (sampleColumn >= 0 && sampleColumn < q.columnCount() && isMillisecondSample(q.textOr(sampleColumn)))
+    const int sampleColumn = timeSampleColumn();
+    const int end = q.columnCount();
+    if (sampleColumn >= 0 && first + sampleColumn < end && isMillisecondSample(q.textOr(first + sampleColumn)))
         numericTime = true;
 
-    const int columns = q.columnCount();
-    std::vector<char> timeColumn(size_t(columns), 0);
-    for (int i = 1; i < columns; ++i)
+    std::vector<char> timeColumn(size_t(end - first), 0);
+    for (int i = 1; i < end - first; ++i)
         timeColumn[size_t(i)] = isTimeColumn(i);
 
+    bool ascending = true;
     for (; !q.atEnd(); q.next()) {
-        const int key = q.intOr(0, 0);
-        if (rows.count(key))
-            continue;
-        QStringList cells;
-        cells.reserve(columns - 1);
-        for (int i = 1; i < columns; ++i) {
+        PageRecord record;
+        record.key = q.intOr(first, 0);
+        if (rowidReadable)
+            record.rowid = q.int64Or(0, 0);
+        record.cells.reserve(end - first - 1);
+        for (int i = 1; first + i < end; ++i) {
             if (i == ullTimeIndex)
                 continue;
-            QString cell = q.textOr(i, QString());
+            QString cell = q.textOr(first + i, QString());
             if (numericTime && timeColumn[size_t(i)])
                 cell = msToTimeText(cell);
-            cells.append(std::move(cell));
+            record.cells.append(std::move(cell));
         }
-        rows.emplace(key, std::move(cells));
+        ascending = ascending && (records.empty() || records.back().key <= record.key);
+        records.push_back(std::move(record));
     }
-    return 0;
+    // Key order, as the page has always been shown; records that share a
+    // key keep the order of the table. Pages of a panel's file (keys are
+    // the rowid) are in order already.
+    if (!ascending)
+        std::stable_sort(records.begin(), records.end(),
+                         [](const PageRecord& a, const PageRecord& b) { return a.key < b.key; });
+    return PageRead;
 }
 
 // Side rows join the page's records by key. Taken by position instead (the
 // side table's rows offset like the page), a side table that holds rows
 // for only some alarms - confirmations, say - would hang them on the wrong
 // pages and add records of later pages that hold nothing but side cells.
-int CDataOperator::readSideRows(std::map<int, QStringList>& rows)
+// Of side rows that repeat a key the first counts; records that repeat a
+// key each get it.
+int CDataOperator::readSideRows(std::vector<PageRecord>& records)
 {
     if (db.queryInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ")
                     + quoteLiteral(sideTableName)) == 0)
@@ -348,27 +406,31 @@ int CDataOperator::readSideRows(std::map<int, QStringList>& rows)
         sideColumnsAdded = true;
     }
     head.release();
-    if (rows.empty())
+    if (records.empty())
         return 0;
 
-    // Every record of the page holds the main table's cells only; a record
-    // with more already has its side cells (a key the side table repeats).
-    const qsizetype mainCells = rows.begin()->second.size();
+    std::map<int, QStringList> sideCells;
     CppSQLite3Statement statement =
         db.prepare(QStringLiteral("select * from %1 where %2 between ? and ?").arg(side, sideKey));
-    statement.bindInt(1, rows.begin()->first);
-    statement.bindInt(2, rows.rbegin()->first);
+    statement.bindInt(1, records.front().key);
+    statement.bindInt(2, records.back().key);
     for (CppSQLite3Query q = statement.executeQuery(); !q.atEnd(); q.next()) {
-        const auto record = rows.find(q.intOr(0, 0));
-        if (record == rows.end() || record->second.size() != mainCells)
+        const int key = q.intOr(0, 0);
+        if (sideCells.count(key))
             continue;
-        QStringList& cells = record->second;
+        QStringList cells;
         for (int i = 1; i < n; ++i) {
             QString cell = q.textOr(i, QString());
             if (i == 1 && numericTime)
                 cell = msToTimeText(cell);
             cells.append(std::move(cell));
         }
+        sideCells.emplace(key, std::move(cells));
+    }
+    for (PageRecord& record : records) {
+        const auto found = sideCells.find(record.key);
+        if (found != sideCells.end())
+            record.cells.append(found->second);
     }
     return 0;
 }
@@ -425,7 +487,8 @@ int CDataOperator::closeDataFile()
     } catch (const CppSQLite3Exception& e) {
         debugError(e);
     }
-    page.rows.clear();
+    page.records.clear();
+    pageNumber = 0;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+
 #include <functional>
 #include <map>
 #include <vector>
@@ -14,29 +15,52 @@
 // files. It reports by result codes and never shows a message; swallowed
 // SQLite errors go to the debug channel.
 //
+// `page` is the one copy of the page the window shows: the document hands
+// it out read-only and the views read it by position. Edits change it here,
+// in the same call that changes the file, so what the grid shows is what a
+// fresh read of the page would give.
+//
 // Pages are read by rowid range: the rowid at which each page starts is
-// found when the records are counted at open (and again after an add or a
-// delete), so the last page of a file of millions of records costs what the
-// first does. A table without rowid (or one SQLite would scan through an
-// index) is read with LIMIT/OFFSET; both give the same records in the same
-// order.
+// found when the records are counted at open (and kept true across adds and
+// deletes), so the last page of a file of millions of records costs what
+// the first does. A table without rowid (or one SQLite would scan through
+// an index) is read with LIMIT/OFFSET; both give the same records in the
+// same order.
+//
+// The rules about the file live here and nowhere else: which columns hold
+// times, whether the file stores times as milliseconds, and which name
+// reaches the rowid. The grid, the CSV export and the commands ask.
 class CDataOperator
 {
 public:
+    // openDataFile. NotReadable leaves recordCount telling why: -1 no table
+    // or no database, 0 an empty table.
+    enum OpenResult { Opened = 0, NothingAtPath = -1, NotReadable = -2 };
+    // readPage. The page read before stays on every failure.
+    enum PageResult { PageRead = 0, NoSuchPage = -1, NoRecordThere = -2, NoColumns = -3, PageReadError = -5 };
+    // addRecord, deleteRecord, updateCell. NotWritten: SQLite gave a
+    // non-zero result (busy after the timeout, read-only); EditError: an
+    // SQLite error (no such column, not a database). On failure neither
+    // the file nor the page changed.
+    enum EditResult { Edited = 0, NoSuchRecord = -1, NotWritten = -2, EditError = -3 };
+    // exportTimeRange. A file this call created is gone again on failure.
+    enum ExtractResult { Extracted = 0, TableEmpty = -1, NoneInRange = -2, ExtractError = -3, ExtractCancelled = -4 };
+
     CDataOperator();
     CDataOperator(const CDataOperator&) = delete;
     CDataOperator& operator=(const CDataOperator&) = delete;
     virtual ~CDataOperator();
 
     int setRowsPerPage(int n);
-    // 0 opened; -1 nothing at the path; -2 the file could not be read
-    // (recordCount tells: -1 no table or no database, 0 an empty table;
-    // errorCode tells a locked or damaged file from one that is none).
-    int openDataFile(const QString& path, int& kind);
+    // On NotReadable errorCode tells a locked or damaged file from one that
+    // is none.
+    OpenResult openDataFile(const QString& path, DataFileKind& kind);
     int closeDataFile();
-    // Replaces `page` with page p (from 1). 0; -1 p < 1; -2 no record there;
-    // -3 no columns; -5 an SQLite error. `page` is kept on failure.
-    int readPage(int p);
+    // Replaces `page` with page p (from 1) and remembers p as pageNumber.
+    PageResult readPage(int p);
+    // Reads page p into `into`, leaving `page` alone: for readers that walk
+    // every page (export) while the window goes on showing its own.
+    PageResult readPage(int p, RecordPage& into);
     void judgeAlarmData(const QString& path);
 
     // Whether a time value sampled from a file means the file stores
@@ -50,27 +74,46 @@ public:
     static QString recordTimeText(qint64 seconds);
     static QString timeTextToMs(const QString& text);
 
-    // Record editing. Results: 0 done; -1 table empty / no such key;
-    // -2 SQLite gave a non-zero result (busy, read-only); -3 an SQLite error.
-    int addRecord(QStringList& row);
-    int deleteRecord(const int& key);
-    int updateCell(const int& key, const QString& columnName, const QString& newText,
-                   const bool& isTimeColumn);
+    // Appends a record with the current time and zeros; `row` gets its key
+    // and the cells as the grid shows them. recordCount and the page count
+    // follow. When `page` is the last page and the record lands on it, the
+    // record is appended to `page` too.
+    EditResult addRecord(QStringList& row);
+    // Deletes the record at position `index` of `page` (by its rowid, so of
+    // two records sharing a key only the chosen one goes; by key where the
+    // table has no rowid) and takes it out of `page`.
+    EditResult deleteRecord(int index);
+    // Writes `newText` into column `columnName` of the record at position
+    // `index` of `page`, as a time when the column holds times, and puts it
+    // into `page`. The caller has checked the text for its column.
+    EditResult updateCell(int index, const QString& columnName, const QString& newText);
 
     // Copies the records whose CollectTime lies in [start, end] into a new
-    // file at newPath. 0 written; -1 no record; -2 none in the range; -3 an
-    // SQLite error. A file this call created is removed again on failure.
-    // `progress`, when given, is called with the records copied so far and
-    // stops the copy (result -4, the new file removed) when it returns false.
-    int exportTimeRange(const QString& newPath, const QString& start, const QString& end,
-                        const std::function<bool(qint64)>& progress = {});
+    // file at newPath. `progress`, when given, is called with the records
+    // copied so far and stops the copy (ExtractCancelled, the new file
+    // removed) when it returns false.
+    ExtractResult exportTimeRange(const QString& newPath, const QString& start, const QString& end,
+                                  const std::function<bool(qint64)>& progress = {});
 
     // Number of pages of rowsPerPage records (0 for an empty table).
     int pageCount() const;
-    // Whether column i of the shown table (0 = key) holds times.
+    // Whether column i of the shown table (0 = key, ullTime counted) holds
+    // times: CollectTime of a sample file wherever it stands, columns 2 and
+    // 5 of an alarm table, column 1 of an operation log.
     bool isTimeColumn(int tableColumn) const;
+    // The same for column i of `page.columns` (ullTime left out, the alarm
+    // side table's columns behind the main table's: its first is a time).
+    bool isShownTimeColumn(int shownColumn) const;
+    // The table column whose value on the first record of a page decides
+    // whether the file stores milliseconds (isMillisecondSample), or -1.
+    int timeSampleColumn() const;
+    // rowid, _rowid_ or oid, whichever no column shadows; empty when the
+    // table has no rowid we can name.
+    const QString& rowidAlias() const { return rowidName; }
     // Whether pages are read by rowid range (false: LIMIT/OFFSET).
     bool readsByRowid() const { return rowidPaging; }
+    // Columns of the shown table without ullTime.
+    int shownColumnCount() const { return columnCount - (ullTimeIndex > 0 ? 1 : 0); }
 
     // Set before openDataFile by callers that only read (the command-line
     // tool): the file is opened with SQLITE_OPEN_READONLY, so nothing is
@@ -89,7 +132,7 @@ public:
     int rowsPerPage = 0;
     int columnCount = 0;
     int recordCount = -1;
-    int fileKind = 0;
+    DataFileKind fileKind = UnknownFile;
     bool numericTime = false;
     int collectTimeIndex = -1;
     int ullTimeIndex = -1;
@@ -97,21 +140,28 @@ public:
     QString sideTableName = QStringLiteral("AlarmTableSideTable");
     QString filePath;
     RecordPage page;
+    int pageNumber = 0; // the page `page` holds, from 1; 0 before the first read
     std::map<int, std::map<QString, QString>> alarmTexts;
 
 private:
     int discoverTables();
     void openConnection(const QString& path);
     void noteError(const CppSQLite3Exception& e);
+    void chooseRowidAlias();
     void findPageStarts(qint64 records);
     void pageStartsAfterAdd(qint64 newRowid);
     void pageStartsAfterDelete(const std::vector<qint64>& deletedRowids);
     bool keyIsRowid();
     QString keyColumn() const;
-    int readMainRows(int p, std::map<int, QStringList>& rows);
-    int readSideRows(std::map<int, QStringList>& rows);
+    // The WHERE clause that names record `index` of the page, and binds its
+    // value as parameter `n` of `statement`.
+    QString recordCondition(const PageRecord& record) const;
+    void bindRecord(CppSQLite3Statement& statement, int n, const PageRecord& record) const;
+    int readMainRows(int p, std::vector<PageRecord>& records);
+    int readSideRows(std::vector<PageRecord>& records);
 
     bool rowidPaging = false;
+    bool rowidReadable = false;           // records carry their rowid
     QString rowidName;                    // rowid, _rowid_ or oid: whichever no column shadows
     std::vector<sqlite3_int64> pageStarts; // rowid of each page's first record
     qint64 pagedRecords = 0;              // records the starts account for

@@ -115,7 +115,22 @@ void CDataOperator::pageStartsAfterDelete(const std::vector<qint64>& deletedRowi
 
 // ---- editing -----------------------------------------------------------------------------
 
-int CDataOperator::addRecord(QStringList& row)
+QString CDataOperator::recordCondition(const PageRecord& record) const
+{
+    // The key goes in as text, as the quoted literal always did: the
+    // column's affinity makes it match INTEGER and TEXT keys alike.
+    return record.rowid ? rowidName + QStringLiteral(" = ?") : quoteIdentifier(keyColumn()) + QStringLiteral(" = ?");
+}
+
+void CDataOperator::bindRecord(CppSQLite3Statement& statement, int n, const PageRecord& record) const
+{
+    if (record.rowid)
+        statement.bindInt64(n, *record.rowid);
+    else
+        statement.bindText(n, QString::number(record.key));
+}
+
+CDataOperator::EditResult CDataOperator::addRecord(QStringList& row)
 {
     try {
         const QString table = quoteIdentifier(tableName);
@@ -127,16 +142,18 @@ int CDataOperator::addRecord(QStringList& row)
             : QStringLiteral("SELECT CAST(%1 AS INTEGER) FROM %2 order by 1 desc limit 0,1").arg(key, table);
         CppSQLite3Query q = db.query(largest);
         if (q.atEnd())
-            return -1;
+            return NoSuchRecord;
         const int newKey = q.intOr(0, 0) + 1;
         q.release();
 
-        row.append(QString::number(newKey));
+        QStringList added{QString::number(newKey)};
         QString values = quoteLiteral(QString::number(newKey));
 
         QString timeText;
         QString storedTime;
-        if (fileKind == SampleData || fileKind == AlarmData) {
+        // An operation log's time column gets a 0 like any other.
+        const bool writesTime = fileKind == SampleData || fileKind == AlarmData;
+        if (writesTime) {
             timeText = recordTimeText(std::time(nullptr));
             storedTime = timeText;
             if (numericTime) {
@@ -145,75 +162,102 @@ int CDataOperator::addRecord(QStringList& row)
             }
         }
         for (int d = 1; d < columnCount; ++d) {
-            const bool time = (d == 1 && fileKind == SampleData && ullTimeIndex <= 0)
-                || (d == 2 && (fileKind == AlarmData || (fileKind == SampleData && ullTimeIndex > 0)))
-                || (d == 5 && fileKind == AlarmData);
-            if (time) {
-                row.append(timeText);
+            if (writesTime && isTimeColumn(d)) {
+                added.append(timeText);
                 values += u',' + quoteLiteral(storedTime);
             } else {
                 values += QStringLiteral(",'0'");
                 if (d != ullTimeIndex)
-                    row.append(QStringLiteral("0"));
+                    added.append(QStringLiteral("0"));
             }
         }
         const int result = db.execUpdate(QStringLiteral("INSERT INTO %1 VALUES(%2)").arg(table, values));
         if (result > 0)
-            return -2;
-        pageStartsAfterAdd(db.lastInsertRowId());
-        return 0;
+            return NotWritten;
+        const qint64 newRowid = db.lastInsertRowId();
+        const bool appendedLast = !rowidPaging || newRowid > maxRowid || pagedRecords == 0;
+        pageStartsAfterAdd(newRowid);
+        ++recordCount;
+        row += added;
+
+        // The record is the last of the table (the largest key, the largest
+        // rowid): it joins the page held when that is now the last page.
+        if (pageNumber > 0 && pageNumber == pageCount()) {
+            if (appendedLast && int(page.records.size()) < rowsPerPage) {
+                PageRecord record;
+                record.key = newKey;
+                if (rowidReadable)
+                    record.rowid = newRowid;
+                record.cells = added.mid(1);
+                page.records.push_back(std::move(record));
+            } else {
+                readPage(pageNumber);
+            }
+        }
+        return Edited;
     } catch (const CppSQLite3Exception& e) {
         debugError(e);
-        return -3;
+        return EditError;
     }
 }
 
-int CDataOperator::deleteRecord(const int& key)
+CDataOperator::EditResult CDataOperator::deleteRecord(int index)
 {
+    if (index < 0 || size_t(index) >= page.records.size())
+        return NoSuchRecord;
+    const PageRecord record = page.records[size_t(index)];
     try {
         const QString table = quoteIdentifier(tableName);
-        const QString keyName = quoteIdentifier(keyColumn());
-        // The key goes in as text, as the quoted literal always did: the
-        // column's affinity makes it match INTEGER and TEXT keys alike.
-        CppSQLite3Statement find = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                                  .arg(rowidPaging ? rowidName : QStringLiteral("1"), table, keyName));
-        find.bindText(1, QString::number(key));
+        const QString where = recordCondition(record);
+        CppSQLite3Statement find = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                                  .arg(rowidPaging ? rowidName : QStringLiteral("1"), table, where));
+        bindRecord(find, 1, record);
         std::vector<qint64> rowids;
         for (CppSQLite3Query q = find.executeQuery(); !q.atEnd(); q.next())
             rowids.push_back(q.int64Or(0, 0));
         find.release();
         if (rowids.empty())
-            return -1;
+            return NoSuchRecord;
 
-        CppSQLite3Statement remove = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyName));
-        remove.bindText(1, QString::number(key));
+        CppSQLite3Statement remove = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where));
+        bindRecord(remove, 1, record);
         if (runLikeExecUpdate(db, remove) != 0)
-            return -2;
+            return NotWritten;
         remove.release();
-        page.rows.erase(key);
+        if (record.rowid) {
+            page.records.erase(page.records.begin() + index);
+        } else {
+            // Without a rowid the key is all that names the record, and
+            // every record sharing it went with it.
+            std::erase_if(page.records, [&](const PageRecord& r) { return r.key == record.key; });
+        }
+        recordCount -= int(rowids.size());
         pageStartsAfterDelete(rowids);
-        return 0;
+        return Edited;
     } catch (const CppSQLite3Exception& e) {
         debugError(e);
-        return -3;
+        return EditError;
     }
 }
 
-int CDataOperator::updateCell(const int& key, const QString& columnName, const QString& newText,
-                              const bool& isTimeColumn)
+CDataOperator::EditResult CDataOperator::updateCell(int index, const QString& columnName, const QString& newText)
 {
+    if (index < 0 || size_t(index) >= page.records.size())
+        return NoSuchRecord;
+    const PageRecord& record = page.records[size_t(index)];
     try {
         const QString table = quoteIdentifier(tableName);
-        const QString keyName = quoteIdentifier(keyColumn());
-        CppSQLite3Statement find = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, keyName));
-        find.bindText(1, QString::number(key));
+        const QString where = recordCondition(record);
+        CppSQLite3Statement find = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, where));
+        bindRecord(find, 1, record);
         const bool exists = !find.executeQuery().atEnd();
         find.release();
         if (!exists)
-            return -1;
+            return NoSuchRecord;
 
+        const qsizetype c = page.columns.indexOf(columnName);
         QString stored = newText;
-        if (isTimeColumn && numericTime) {
+        if (numericTime && isShownTimeColumn(int(c))) {
             stored = timeTextToMs(newText);
             const qsizetype dot = newText.indexOf(u'.');
             if (dot >= 0 && stored.size() >= 3) {
@@ -225,28 +269,34 @@ int CDataOperator::updateCell(const int& key, const QString& columnName, const Q
         }
 
         CppSQLite3Statement update = db.prepare(
-            QStringLiteral("UPDATE  %1 set %2 = ? where %3 = ?").arg(table, quoteIdentifier(columnName), keyName));
+            QStringLiteral("UPDATE  %1 set %2 = ? where %3").arg(table, quoteIdentifier(columnName), where));
         update.bindText(1, stored);
-        update.bindText(2, QString::number(key));
+        bindRecord(update, 2, record);
         if (runLikeExecUpdate(db, update) != 0)
-            return -2;
+            return NotWritten;
         update.release();
 
-        auto row = page.rows.find(key);
-        const qsizetype c = page.columns.indexOf(columnName);
-        if (row != page.rows.end() && c >= 1 && c <= row->second.size())
-            row->second[c - 1] = newText;
-        return 0;
+        // Without a rowid every record of the key took the text.
+        const int key = record.key;
+        const bool byRowid = record.rowid.has_value();
+        for (size_t i = 0; i < page.records.size(); ++i) {
+            PageRecord& r = page.records[i];
+            const bool hit = byRowid ? int(i) == index : r.key == key;
+            if (hit && c >= 1 && c <= r.cells.size())
+                r.cells[c - 1] = newText;
+        }
+        return Edited;
     } catch (const CppSQLite3Exception& e) {
         debugError(e);
-        return -3;
+        return EditError;
     }
 }
 
 // ---- time-range extraction -------------------------------------------------------------
 
-int CDataOperator::exportTimeRange(const QString& newPath, const QString& start, const QString& end,
-                                   const std::function<bool(qint64)>& progress)
+CDataOperator::ExtractResult CDataOperator::exportTimeRange(const QString& newPath, const QString& start,
+                                                           const QString& end,
+                                                           const std::function<bool(qint64)>& progress)
 {
     errorCode = 0;
     errorText.clear();
@@ -260,7 +310,7 @@ int CDataOperator::exportTimeRange(const QString& newPath, const QString& start,
         const QString collect = quoteIdentifier(QStringLiteral("CollectTime"));
         CppSQLite3Query first = db.query(QStringLiteral("select %1 from %2 limit 0,1").arg(collect, table));
         if (first.atEnd())
-            return -1;
+            return TableEmpty;
         QString sample = first.textOr(0);
         first.release();
         if (sample.isNull()) {
@@ -283,12 +333,12 @@ int CDataOperator::exportTimeRange(const QString& newPath, const QString& start,
         range.bindText(2, upper);
         CppSQLite3Query q = range.executeQuery();
         if (q.atEnd())
-            return -2;
+            return NoneInRange;
 
         if (!target.create(newPath)) {
             errorCode = SQLITE_CANTOPEN;
             errorText = target.error();
-            return -3;
+            return ExtractError;
         }
         out.open(target.tempPath());
         const int n = q.columnCount();
@@ -312,7 +362,7 @@ int CDataOperator::exportTimeRange(const QString& newPath, const QString& start,
             if (progress && copied % 4096 == 0 && !progress(copied)) {
                 insert.release();
                 out.close();
-                return -4;
+                return ExtractCancelled;
             }
         }
         if (const int rc = out.execUpdate(QStringLiteral("commit")); rc != 0)
@@ -324,17 +374,17 @@ int CDataOperator::exportTimeRange(const QString& newPath, const QString& start,
         if (!target.commit(newPath)) {
             errorCode = SQLITE_CANTOPEN;
             errorText = target.error();
-            return -3;
+            return ExtractError;
         }
         if (progress)
             progress(copied);
-        return 0;
+        return Extracted;
     } catch (const CppSQLite3Exception& e) {
         noteError(e);
         try {
             out.close();
         } catch (const CppSQLite3Exception&) {
         }
-        return -3;
+        return ExtractError;
     }
 }

@@ -104,3 +104,22 @@ CliResult runCli(const QStringList& args, const QString& workingDir)
     p.start(cliPath(), args);
     return finish(p);
 }
+
+QStringList cellsOf(const RecordPage& page, int key)
+{
+    const int i = page.indexOfKey(key);
+    return i < 0 ? QStringList() : page.records[size_t(i)].cells;
+}
+
+bool hasKey(const RecordPage& page, int key)
+{
+    return page.indexOfKey(key) >= 0;
+}
+
+KeyedCells keyedCells(const RecordPage& page)
+{
+    KeyedCells result;
+    for (const PageRecord& record : page.records)
+        result.emplace_back(record.key, record.cells);
+    return result;
+}

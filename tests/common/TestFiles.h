@@ -1,12 +1,15 @@
 #pragma once
 // Helpers for tests that need files: a temporary folder per test, raw SQL on
 // a file, and the sample generator.
+#include "store/RecordPage.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 // Readable QString values in test failures.
@@ -31,6 +34,13 @@ private:
 void execSql(const QString& dbPath, const QString& sql);
 // Rows of a query as text, cells joined by '|', NULL as "<null>".
 std::vector<QString> queryRows(const QString& dbPath, const QString& sql);
+
+// The cells of the first record of the page with `key`, or an empty list.
+QStringList cellsOf(const RecordPage& page, int key);
+bool hasKey(const RecordPage& page, int key);
+// Key and cells of each record of the page, in page order.
+using KeyedCells = std::vector<std::pair<int, QStringList>>;
+KeyedCells keyedCells(const RecordPage& page);
 
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& data);

@@ -43,7 +43,7 @@ struct OpenStore {
     explicit OpenStore(const QString& path, int rowsPerPage)
     {
         store.setRowsPerPage(rowsPerPage);
-        int kind = 0;
+        DataFileKind kind = UnknownFile;
         EXPECT_EQ(store.openDataFile(path, kind), 0);
     }
     CsvExport::PageView view(const CsvExport::AlarmTextMap& texts = noTexts) const
@@ -65,14 +65,14 @@ TEST(CsvExport, PageBytes)
     EXPECT_EQ(readAll(out), edgeHeader + edgeRecords34);
 }
 
-TEST(CsvExport, AllBytesAndTheStoreBackOnItsPage)
+TEST(CsvExport, AllBytesAndTheStoreKeepsItsPage)
 {
     TempFolder folder;
     OpenStore open(writeEdgeCaseFile(folder), 2);
     ASSERT_EQ(open.store.readPage(2), 0);
     const QString out = folder.path(QStringLiteral("all.csv"));
     std::vector<std::pair<qint64, qint64>> calls;
-    const CsvResult result = CsvExport::exportAll(out, open.store, 2, open.view(), [&calls](qint64 done, qint64 total) {
+    const CsvResult result = CsvExport::exportAll(out, open.store, open.view(), [&calls](qint64 done, qint64 total) {
         calls.emplace_back(done, total);
         return true;
     });
@@ -80,11 +80,13 @@ TEST(CsvExport, AllBytesAndTheStoreBackOnItsPage)
     EXPECT_EQ(result.key, 13);
     EXPECT_EQ(readAll(out), edgeHeader + edgeRecords12 + edgeRecords34);
     EXPECT_EQ(calls, (std::vector<std::pair<qint64, qint64>>{{1, 2}, {2, 2}}));
-    EXPECT_EQ(open.store.page.rows.begin()->first, 3); // page 2 again
+    // The page the window shows was never replaced.
+    EXPECT_EQ(open.store.pageNumber, 2);
+    EXPECT_EQ(open.store.page.records.front().key, 3);
 }
 
-// Each page is put in key order and keeps the first of two records with one
-// key, as the page read does; a record never moves to another page.
+// Each page is put in key order, records of one key in table order, as the
+// page read does; every record is written and none moves to another page.
 TEST(CsvExport, AllKeepsThePagesOfThePageRead)
 {
     TempFolder folder;
@@ -94,9 +96,9 @@ TEST(CsvExport, AllKeepsThePagesOfThePageRead)
                                  "(3,'t','d'),(5,'t','e'),(4,'t','f'),(1,'t','g');"));
     OpenStore open(path, 3);
     std::ostringstream out;
-    ASSERT_TRUE(CsvExport::exportAll(out, open.store, 1, open.view()).ok);
+    ASSERT_TRUE(CsvExport::exportAll(out, open.store, open.view()).ok);
     EXPECT_EQ(out.str(), "\"RecordNo\",\"CollectTime\",\"V\x02\"\r\n"
-                         "\"1\",\"t\",\"b\"\r\n\"2\",\"t\",\"a\"\r\n"
+                         "\"1\",\"t\",\"b\"\r\n\"1\",\"t\",\"c\"\r\n\"2\",\"t\",\"a\"\r\n"
                          "\"3\",\"t\",\"d\"\r\n\"4\",\"t\",\"f\"\r\n\"5\",\"t\",\"e\"\r\n"
                          "\"1\",\"t\",\"g\"\r\n");
 }
@@ -141,7 +143,7 @@ TEST(CsvExport, AllEqualsEveryPageInTurn)
         size_t records = 0;
         for (int p = 1; p <= open.store.pageCount(); ++p) {
             ASSERT_EQ(open.store.readPage(p), 0);
-            records += open.store.page.rows.size();
+            records += open.store.page.records.size();
             std::ostringstream page;
             ASSERT_TRUE(CsvExport::exportPage(page, open.view(texts)).ok);
             const std::string bytes = page.str();
@@ -149,7 +151,7 @@ TEST(CsvExport, AllEqualsEveryPageInTurn)
         }
         ASSERT_EQ(open.store.readPage(1), 0);
         std::ostringstream all;
-        ASSERT_TRUE(CsvExport::exportAll(all, open.store, 1, open.view(texts)).ok);
+        ASSERT_TRUE(CsvExport::exportAll(all, open.store, open.view(texts)).ok);
         EXPECT_EQ(all.str(), expected);
         EXPECT_GE(records, size_t(c.options.rows));
     }
@@ -167,8 +169,8 @@ TEST(CsvExport, AlarmTextReplacesTheFourthFieldOnlyWhenKnown)
     ASSERT_EQ(open.store.fileKind, AlarmData);
     // The view's map, with one ID the panel left without a text and the
     // others missing, so stored IDs must come through.
-    const auto& first = *open.store.page.rows.begin();
-    CsvExport::AlarmTextMap texts{{first.second[2], QString()}, {QStringLiteral("no such id"), QStringLiteral("x")}};
+    const QStringList first = open.store.page.records.front().cells;
+    CsvExport::AlarmTextMap texts{{first[2], QString()}, {QStringLiteral("no such id"), QStringLiteral("x")}};
 
     std::ostringstream withTexts;
     ASSERT_TRUE(CsvExport::exportPage(withTexts, open.view(texts)).ok);
@@ -192,10 +194,10 @@ TEST(CsvExport, AlarmTextReplacesTheFourthFieldOnlyWhenKnown)
     const auto stored = fourthFields(plain.str());
     ASSERT_EQ(replaced.size(), 6u);
     size_t row = 0;
-    for (const auto& [key, cells] : open.store.page.rows) {
+    for (const auto& [key, cells] : keyedCells(open.store.page)) {
         const std::string id = cells[2].toStdString();
         EXPECT_EQ(stored[row], id);
-        EXPECT_EQ(replaced[row], cells[2] == first.second[2] ? std::string() : id);
+        EXPECT_EQ(replaced[row], cells[2] == first[2] ? std::string() : id);
         ++row;
     }
     EXPECT_EQ(plain.str().find('\x02'), std::string::npos); // no marker outside sample files
@@ -209,7 +211,7 @@ TEST(CsvExport, NothingToExport)
                                  "INSERT INTO DataGrpData VALUES(1, 'x');"));
     OpenStore open(path, 10);
     const QString out = folder.path(QStringLiteral("out.csv"));
-    const CsvResult result = CsvExport::exportAll(out, open.store, 1, open.view());
+    const CsvResult result = CsvExport::exportAll(out, open.store, open.view());
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.module, QStringLiteral("InfoDlg"));
     EXPECT_EQ(result.key, 7);
@@ -230,7 +232,7 @@ TEST(CsvExport, OldFileSurvivesEveryFailure)
         std::function<CsvResult(const QString&)> run;
         int key;
     };
-    auto exportAll = [&open](const QString& path) { return CsvExport::exportAll(path, open.store, 1, open.view()); };
+    auto exportAll = [&open](const QString& path) { return CsvExport::exportAll(path, open.store, open.view()); };
     const std::vector<Case> cases = {
         {"read-only existing file",
          [&] {
@@ -254,7 +256,7 @@ TEST(CsvExport, OldFileSurvivesEveryFailure)
              return path;
          },
          [&open](const QString& path) {
-             return CsvExport::exportAll(path, open.store, 1, open.view(), [](qint64, qint64) { return false; });
+             return CsvExport::exportAll(path, open.store, open.view(), [](qint64, qint64) { return false; });
          },
          0},
     };

@@ -30,12 +30,13 @@ std::map<int, QStringList> allRows(const QString& path, QStringList* columns)
 {
     CDataOperator store;
     store.setRowsPerPage(3);
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     EXPECT_EQ(store.openDataFile(path, kind), 0);
     std::map<int, QStringList> rows;
     for (int p = 1; p <= store.pageCount(); ++p) {
         EXPECT_EQ(store.readPage(p), 0);
-        rows.insert(store.page.rows.begin(), store.page.rows.end());
+        for (const auto& [key, cells] : keyedCells(store.page))
+            rows.emplace(key, cells);
     }
     *columns = store.page.columns;
     return rows;
@@ -56,11 +57,11 @@ TEST(CsvImport, RoundTripOfASampleFile)
         "INSERT INTO DataGrpData VALUES(5, '2026-01-01 08:00:04', 1e20, 'x');"));
     CDataOperator store;
     store.setRowsPerPage(2);
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     ASSERT_EQ(store.openDataFile(source, kind), 0);
     const QString csv = folder.path(QStringLiteral("export.csv"));
     const CsvExport::AlarmTextMap noTexts;
-    ASSERT_TRUE(CsvExport::exportAll(csv, store, 1,
+    ASSERT_TRUE(CsvExport::exportAll(csv, store,
                                      {store.page, store.fileKind, CsvExport::displayColumnCount(store), noTexts}).ok);
 
     const CsvResult result = CsvImport::importCsv(csv);

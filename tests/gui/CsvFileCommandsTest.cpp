@@ -70,7 +70,7 @@ TEST_F(CsvFileCommandsTest, SavesThePageOrAllPagesWithTheTextsTheGridShows)
         // Alarm texts of the second language in the grid.
         doc->alarmTextLanguage = 1;
         doc->UpdateAllViews(nullptr, 0, nullptr);
-        const auto pageBefore = doc->page.rows;
+        const auto pageBefore = doc->page().records;
         // A name typed without extension gets ".csv".
         const QString csv = work->path(QStringLiteral("out%1").arg(n));
         captions.clear();
@@ -96,12 +96,12 @@ TEST_F(CsvFileCommandsTest, SavesThePageOrAllPagesWithTheTextsTheGridShows)
             EXPECT_TRUE(reported.empty());
         }
         // The document still holds the page it shows.
-        EXPECT_EQ(doc->page.rows, pageBefore);
+        EXPECT_EQ(doc->page().records, pageBefore);
         if (c.kind == SampleOptions::Alarms) {
             // The fourth field is the text the grid shows, not the key.
             const CReportGridModel* model = reportView(doc)->gridModel();
             const QString shown = model->data(model->index(0, 3), Qt::DisplayRole).toString();
-            EXPECT_NE(shown, doc->page.rows.begin()->second.value(2));
+            EXPECT_NE(shown, doc->page().records.front().cells.value(2));
             const QList<QByteArray> fields = written[1].split(',');
             ASSERT_GT(fields.size(), 3);
             EXPECT_EQ(QString::fromUtf8(fields[3]), u'"' + shown + u'"');
@@ -227,11 +227,11 @@ TEST_F(CsvFileCommandsTest, ImportOpensTheNewFileAsADocument)
         ASSERT_NE(imported, nullptr);
         EXPECT_EQ(QFileInfo(imported->GetPathName()).absolutePath(), QFileInfo(c.csv).absolutePath());
         EXPECT_EQ(imported->fileKind, c.kind);
-        EXPECT_EQ(imported->store.tableName, QString::fromUtf8(c.table));
+        EXPECT_EQ(imported->store().tableName, QString::fromUtf8(c.table));
         EXPECT_EQ(imported->recordCount, c.records);
         if (c.kind == SampleData) {
             // The page comes back cell for cell.
-            EXPECT_EQ(imported->page.rows, source->page.rows);
+            EXPECT_EQ(keyedCells(imported->page()), keyedCells(source->page()));
         }
     }
 }

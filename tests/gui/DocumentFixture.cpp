@@ -1,5 +1,7 @@
 #include "DocumentFixture.h"
 
+#include "common/TestFiles.h"
+#include "report/CReportGridModel.h"
 #include "docview/CDocTemplate.h"
 #include "docview/CommandIds.h"
 #include "docview/FileDialogSeam.h"
@@ -101,6 +103,32 @@ void DocumentFixture::close(CVantrelDoc* doc)
     doc->OnFileClose();
     flushDeferredDeletes();
     frame->updateCommandUI();
+}
+
+::testing::AssertionResult DocumentFixture::gridShowsTheFile(CVantrelView* view, CVantrelDoc* doc) const
+{
+    const CReportGridModel* model = view->gridModel();
+    const RecordPage& page = doc->page();
+    if (model->rowCount() != int(page.records.size()))
+        return ::testing::AssertionFailure()
+               << "grid rows " << model->rowCount() << ", page records " << page.records.size();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const PageRecord& record = page.records[size_t(row)];
+        if (model->data(model->index(row, 0), Qt::DisplayRole).toInt() != record.key)
+            return ::testing::AssertionFailure() << "row " << row << " shows another key";
+        for (int column = 1; column <= record.cells.size(); ++column)
+            if (model->cellText(row, column) != record.cells[column - 1])
+                return ::testing::AssertionFailure() << "row " << row << " column " << column;
+    }
+    CDataOperator fresh;
+    fresh.setRowsPerPage(doc->rowsPerPage);
+    DataFileKind kind = UnknownFile;
+    if (fresh.openDataFile(doc->userFilePath, kind) != CDataOperator::Opened
+        || fresh.readPage(doc->currentPage) != CDataOperator::PageRead)
+        return ::testing::AssertionFailure() << "the file's page " << doc->currentPage << " does not read";
+    if (keyedCells(fresh.page) != keyedCells(page))
+        return ::testing::AssertionFailure() << "page " << doc->currentPage << " of the file holds other records";
+    return ::testing::AssertionSuccess();
 }
 
 QString DocumentFixture::info(int key) const

@@ -34,6 +34,11 @@ protected:
     // Closes the document; the message recorder answers any question.
     void close(CVantrelDoc* doc);
 
+    // Whether the grid of `view` shows the document's page record for
+    // record (keys and cells), and that page is what a fresh read of the
+    // same page of the file gives.
+    ::testing::AssertionResult gridShowsTheFile(CVantrelView* view, CVantrelDoc* doc) const;
+
     // InfoDlg text of the running (English) language.
     QString info(int key) const;
     bool logged(const QString& text) const;

@@ -9,9 +9,12 @@
 #include "common/TestFiles.h"
 #include "docview/CommandIds.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableView>
+
+#include <functional>
 
 namespace {
 
@@ -48,14 +51,14 @@ TEST_F(DocumentTest, OpenReadsTheFileIntoTheDocumentAndTheWindow)
     EXPECT_EQ(doc->rebuildColumns, 1);
     EXPECT_EQ(doc->fileTitle, QStringLiteral("tank"));
     EXPECT_EQ(doc->userFilePath, path);
-    EXPECT_EQ(doc->page.rows.size(), 1000u);
-    EXPECT_EQ(doc->displayColumnCount, doc->page.columns.size());
+    EXPECT_EQ(doc->page().records.size(), 1000u);
+    EXPECT_EQ(doc->displayColumnCount, doc->page().columns.size());
 
     // Every displayed column is offered as a shown curve, black and solid.
-    ASSERT_EQ(doc->curveList.size(), size_t(doc->page.columns.size()));
+    ASSERT_EQ(doc->curveList.size(), size_t(doc->page().columns.size()));
     int i = 0;
     for (const CurveSelection& curve : doc->curveList) {
-        EXPECT_EQ(curve.name, doc->page.columns[i++]);
+        EXPECT_EQ(curve.name, doc->page().columns[i++]);
         EXPECT_EQ(curve.shown, 1);
         EXPECT_EQ(doc->curveStyles.at(curve.name).colour, 0);
         EXPECT_EQ(doc->curveStyles.at(curve.name).lineType, 0);
@@ -65,9 +68,10 @@ TEST_F(DocumentTest, OpenReadsTheFileIntoTheDocumentAndTheWindow)
     EXPECT_EQ(doc->rangeMax, QStringLiteral("120"));
     EXPECT_EQ(doc->rangeUnit, QStringLiteral("0.0"));
 
-    // The backup is a copy of the file in this process's temporary folder.
-    EXPECT_EQ(QFileInfo(doc->workingCopyPath).absolutePath(), QFileInfo(app->tempFolderPath).absoluteFilePath());
-    EXPECT_EQ(readAll(doc->workingCopyPath), readAll(path));
+    // Looking costs no copy: the backup waits for the first write.
+    EXPECT_FALSE(doc->hasBackup());
+    EXPECT_TRUE(doc->workingCopyPath.isEmpty());
+    EXPECT_TRUE(QDir(app->tempFolderPath).isEmpty());
 
     EXPECT_EQ(app->recentFileList().files().value(0), QFileInfo(path).absoluteFilePath());
     EXPECT_EQ(frame->pageSelector()->count(), 3);
@@ -129,16 +133,70 @@ TEST_F(DocumentTest, RefusedFilesSayWhyOnceAndLeaveNoDocument)
     }
 }
 
-TEST_F(DocumentTest, BackupThatCannotBeWrittenEndsTheOpenWithoutTouchingTheFile)
+TEST_F(DocumentTest, BackupThatCannotBeWrittenRefusesEveryWrite)
 {
     const QString path = sample(QStringLiteral("tank.db"), SampleOptions::Samples, 10);
     const QByteArray before = readAll(path);
     app->tempFolderPath = work->path(QStringLiteral("no/such/folder"));
-    EXPECT_EQ(open(path), nullptr);
-    EXPECT_TRUE(messages->shown.empty());
+    CVantrelDoc* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    // Without a backup Cancel at close could not put the file back, so
+    // nothing is written.
+    EXPECT_FALSE(editFirstValue(doc, QStringLiteral("42.5")));
+    EXPECT_EQ(messages->texts(), QStringList{info(14)});
+    EXPECT_EQ(doc->addRecord(), CVantrelDoc::NoBackup);
+    EXPECT_EQ(doc->deleteRecord(0), CVantrelDoc::NoBackup);
     EXPECT_TRUE(logged(QStringLiteral("Copy temp file failed .")));
-    EXPECT_TRUE(app->recentFileList().files().contains(QFileInfo(path).absoluteFilePath()));
+    EXPECT_FALSE(doc->dataModified);
+    EXPECT_EQ(reportView(doc)->gridModel()->rowCount(), 10);
+    close(doc);
     EXPECT_EQ(readAll(path), before);
+}
+
+TEST_F(DocumentTest, BackupIsTakenAtTheFirstWriteAndCancelPutsTheFileBack)
+{
+    // Looked at and paged through, then closed: never copied, nothing asked.
+    const QString looked = sample(QStringLiteral("looked.db"), SampleOptions::Samples, 2500);
+    CVantrelDoc* doc = open(looked);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->openPage(3), 0);
+    close(doc);
+    EXPECT_TRUE(messages->shown.empty());
+    EXPECT_TRUE(QDir(app->tempFolderPath).isEmpty());
+
+    const struct {
+        const char* name;
+        std::function<bool(CVantrelDoc*)> write;
+    } writes[] = {
+        {"cell edit", [this, edits = 0](CVantrelDoc* d) mutable { return editFirstValue(d, QString::number(++edits) + ".25"); }},
+        {"add", [](CVantrelDoc* d) { return d->addRecord() == CVantrelDoc::Edited; }},
+        {"delete", [](CVantrelDoc* d) { return d->deleteRecord(0) == CVantrelDoc::Edited; }},
+    };
+    int n = 0;
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        const QString path = sample(QStringLiteral("written%1.db").arg(++n), SampleOptions::Samples, 2500);
+        const QByteArray atOpen = readAll(path);
+        doc = open(path);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_FALSE(doc->hasBackup());
+        ASSERT_TRUE(w.write(doc));
+        ASSERT_TRUE(doc->hasBackup());
+        const QString backup = doc->workingCopyPath;
+        EXPECT_EQ(QFileInfo(backup).absolutePath(), QFileInfo(app->tempFolderPath).absoluteFilePath());
+        EXPECT_EQ(readAll(backup), atOpen);
+        // A second write keeps the backup of the file as it was at first.
+        ASSERT_TRUE(w.write(doc));
+        EXPECT_EQ(readAll(backup), atOpen);
+        ASSERT_NE(readAll(path), atOpen);
+
+        messages->shown.clear();
+        messages->answers.push_back(uilib::MessageAnswer::Cancel);
+        close(doc);
+        EXPECT_EQ(messages->texts(), QStringList{info(16)});
+        EXPECT_EQ(readAll(path), atOpen);
+        EXPECT_FALSE(QFile::exists(backup));
+    }
 }
 
 TEST_F(DocumentTest, PageSizeComesFromTheSettingAtOpen)
@@ -179,7 +237,7 @@ TEST_F(DocumentTest, PageSizeComesFromTheSettingAtOpen)
         EXPECT_EQ(doc->pageCount, c.pages);
         EXPECT_EQ(frame->pageSelector()->count(), c.pages);
         EXPECT_EQ(doc->openPage(c.pages), 0);
-        EXPECT_EQ(doc->page.rows.size(), size_t(c.lastPageRows));
+        EXPECT_EQ(doc->page().records.size(), size_t(c.lastPageRows));
         EXPECT_EQ(doc->openPage(c.pages + 1), -1);
         EXPECT_EQ(doc->currentPage, c.pages);
         close(doc);
@@ -235,7 +293,7 @@ TEST_F(DocumentTest, ClosingAChangedFileKeepsOrRestoresIt)
         CVantrelDoc* doc = open(path);
         ASSERT_NE(doc, nullptr);
         ASSERT_TRUE(editFirstValue(doc, QStringLiteral("-7.25")));
-        ASSERT_EQ(doc->store.deleteRecord(2), 0);
+        ASSERT_EQ(doc->deleteRecord(1), CVantrelDoc::Edited);
         const QString backup = doc->workingCopyPath;
         const QByteArray changed = readAll(path);
         ASSERT_NE(changed, atOpen);
@@ -247,8 +305,8 @@ TEST_F(DocumentTest, ClosingAChangedFileKeepsOrRestoresIt)
         EXPECT_EQ(messages->shown[0].text, info(16));
         EXPECT_EQ(messages->shown[0].buttons, uilib::MessageButtons::OkCancel);
         EXPECT_EQ(readAll(path), keep ? changed : atOpen);
-        // The backup stays until the application ends.
-        EXPECT_TRUE(QFile::exists(backup));
+        // The backup goes with its document.
+        EXPECT_FALSE(QFile::exists(backup));
         EXPECT_TRUE(app->documents().empty());
     }
 }
@@ -282,12 +340,12 @@ TEST_F(DocumentTest, TwoFilesOfOneNameKeepTheirOwnBackups)
     CVantrelDoc* docB = open(b);
     ASSERT_NE(docA, nullptr);
     ASSERT_NE(docB, nullptr);
+    ASSERT_TRUE(editFirstValue(docA, QStringLiteral("1.5")));
+    ASSERT_TRUE(editFirstValue(docB, QStringLiteral("2.5")));
     EXPECT_NE(docA->workingCopyPath, docB->workingCopyPath);
     EXPECT_EQ(readAll(docA->workingCopyPath), aBefore);
     EXPECT_EQ(readAll(docB->workingCopyPath), bBefore);
 
-    ASSERT_TRUE(editFirstValue(docA, QStringLiteral("1.5")));
-    ASSERT_TRUE(editFirstValue(docB, QStringLiteral("2.5")));
     messages->answers = {uilib::MessageAnswer::Cancel, uilib::MessageAnswer::Cancel};
     close(docA);
     close(docB);

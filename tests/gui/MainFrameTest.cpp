@@ -26,7 +26,7 @@ namespace {
 class FakeDoc : public CVantrelDoc
 {
 public:
-    int openPage(const int& p) override
+    int openPage(int p) override
     {
         opened.push_back(p);
         if (failWith != 0)
@@ -56,7 +56,7 @@ protected:
         work.reset();
     }
 
-    FakeDoc* openDocument(int pages, int current, int kind = SampleData)
+    FakeDoc* openDocument(int pages, int current, DataFileKind kind = SampleData)
     {
         auto* doc = new FakeDoc;
         doc->pageCount = pages;
@@ -134,23 +134,6 @@ TEST_F(MainFrameTest, FailedPageLoadSaysSoAndTheSelectorShowsThePageStillShown)
     EXPECT_EQ(doc->opened, std::vector<int>{4});
     EXPECT_EQ(messages.texts(), QStringList{info(9)});
     EXPECT_EQ(frame->pageSelector()->currentIndex(), 1);
-
-    messages.shown.clear();
-    EXPECT_EQ(frame->gotoLastPage(), -2);
-    EXPECT_EQ(messages.texts(), QStringList{info(9)});
-    EXPECT_EQ(frame->pageSelector()->currentIndex(), 1);
-}
-
-TEST_F(MainFrameTest, GotoLastPage)
-{
-    EXPECT_EQ(frame->gotoLastPage(), -1); // no document
-    FakeDoc* doc = openDocument(3, 3);
-    EXPECT_EQ(frame->gotoLastPage(), 0);
-    EXPECT_TRUE(doc->opened.empty());
-    doc->currentPage = 1;
-    EXPECT_EQ(frame->gotoLastPage(), 0);
-    EXPECT_EQ(doc->opened, std::vector<int>{3});
-    EXPECT_EQ(frame->pageSelector()->currentIndex(), 2);
 }
 
 TEST_F(MainFrameTest, ChoosingAnItemOpensItsPage)

@@ -7,6 +7,9 @@
 #include "common/TestFiles.h"
 #include "docview/CommandIds.h"
 
+#include <QItemSelectionModel>
+#include <QTableView>
+
 namespace {
 
 class PagingTest : public DocumentFixture
@@ -70,7 +73,7 @@ TEST_F(PagingTest, ToolbarPagesThroughTheFileAndRefusesAtTheEnds)
     }
     // Columns were built at open; page changes keep them.
     EXPECT_EQ(doc->rebuildColumns, 0);
-    EXPECT_EQ(view->gridModel()->columns(), doc->page.columns);
+    EXPECT_EQ(view->gridModel()->columns(), doc->page().columns);
 }
 
 TEST_F(PagingTest, SelectorAndTypedNumbersOpenPages)
@@ -115,7 +118,7 @@ TEST_F(PagingTest, FailedPageLoadKeepsThePageShownAndItsNumber)
     EXPECT_EQ(frame->pageSelector()->currentIndex(), 1);
     EXPECT_EQ(view->shownPage(), 2);
     EXPECT_EQ(shownKeys(), (std::pair<int, int>{1001, 2000}));
-    EXPECT_EQ(doc->page.rows.begin()->first, 1001);
+    EXPECT_EQ(doc->page().records.front().key, 1001);
 
     // The same through the selector and a typed number.
     messages->shown.clear();
@@ -130,6 +133,35 @@ TEST_F(PagingTest, FailedPageLoadKeepsThePageShownAndItsNumber)
     EXPECT_TRUE(frame->routeCommand(cmd::FirstPage));
     EXPECT_TRUE(messages->shown.empty());
     EXPECT_EQ(shownKeys(), (std::pair<int, int>{1, 1000}));
+}
+
+TEST_F(PagingTest, PageChosenAgainShowsWhatTheFileHolds)
+{
+    // After a delete the page shows one record less, after an add one more;
+    // choosing the page again reads it afresh, and grid, page and file agree.
+    const struct {
+        const char* name;
+        int command;
+        int page;        // the page chosen again
+        int rows;        // rows it then shows
+        int firstKey;
+    } cases[] = {
+        {"delete the first record of page 1", cmd::DeleteRecord, 1, 1000, 2},
+        {"add a record", cmd::AddRecord, 3, 500, 2002},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.command == cmd::DeleteRecord) {
+            view->grid()->selectionModel()->select(view->gridModel()->index(0, 1), QItemSelectionModel::ClearAndSelect);
+        }
+        EXPECT_TRUE(frame->routeCommand(c.command));
+        EXPECT_EQ(view->gridModel()->rowCount(), int(doc->page().records.size()));
+        emit frame->pageSelector()->activated(c.page - 1);
+        EXPECT_EQ(doc->currentPage, c.page);
+        EXPECT_EQ(view->gridModel()->rowCount(), c.rows);
+        EXPECT_EQ(shownKeys().first, c.firstKey);
+        EXPECT_TRUE(gridShowsTheFile(view, doc));
+    }
 }
 
 TEST_F(PagingTest, SelectorFollowsTheActiveDocumentsPage)

@@ -93,15 +93,13 @@ TEST_F(RecordCommandsTest, AddGoesToTheLastPageAndShowsTheNewRecord)
         const char* name;
         int records;
         int startPage;
-        int lastPage;
+        int lastPage;   // the page shown afterwards, the last one
         int shownRows;  // rows the grid shows afterwards
-        int pageRows;   // rows the view holds, shown or not
     } cases[] = {
-        {"from a middle page", 2500, 2, 3, 501, 501},
-        {"already on the last page", 2500, 3, 3, 501, 501},
-        // A full last page grows by the record rather than hide it where
-        // no page reaches it.
-        {"full last page", 2000, 1, 2, 1001, 1001},
+        {"from a middle page", 2500, 2, 3, 501},
+        {"already on the last page", 2500, 3, 3, 501},
+        // The record begins a page of its own, which the selector offers.
+        {"full last page", 2000, 1, 3, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,18 +111,18 @@ TEST_F(RecordCommandsTest, AddGoesToTheLastPageAndShowsTheNewRecord)
 
         CReportGridModel* model = reportView(doc)->gridModel();
         EXPECT_EQ(doc->currentPage, c.lastPage);
+        EXPECT_EQ(doc->pageCount, c.lastPage);
+        EXPECT_EQ(frame->pageSelector()->count(), c.lastPage);
         EXPECT_EQ(frame->pageSelector()->currentIndex(), c.lastPage - 1);
         EXPECT_EQ(model->rowCount(), c.shownRows);
-        EXPECT_EQ(int(model->rows().size()), c.pageRows);
+        EXPECT_EQ(int(doc->page().records.size()), c.shownRows);
         const int newKey = c.records + 1;
-        EXPECT_EQ(model->rows().rbegin()->first, newKey);
+        EXPECT_EQ(doc->page().records.back().key, newKey);
         EXPECT_EQ(model->keyAt(c.shownRows - 1), newKey);
         EXPECT_EQ(reportView(doc)->grid()->currentIndex().row(), c.shownRows - 1);
-        EXPECT_EQ(doc->page.rows.count(newKey), 1u);
         EXPECT_TRUE(doc->dataModified);
         EXPECT_EQ(recordsInFile(path), c.records + 1);
-        // Counts stay as they were at open.
-        EXPECT_EQ(doc->recordCount, c.records);
+        EXPECT_EQ(doc->recordCount, c.records + 1);
         EXPECT_TRUE(messages->shown.empty());
         close(doc);
     }
@@ -180,7 +178,8 @@ TEST_F(RecordCommandsTest, DeleteAsksAndDeletesOnlyOnOk)
         }
         EXPECT_EQ(doc->dataModified, c.deleted);
         EXPECT_EQ(model->rowCount(), c.deleted ? 29 : 30);
-        EXPECT_EQ(doc->page.rows.count(key), c.deleted ? 0u : 1u);
+        EXPECT_EQ(hasKey(doc->page(), key), !c.deleted);
+        EXPECT_EQ(doc->recordCount, c.deleted ? 29 : 30);
         // The rows after the deleted one move up.
         EXPECT_EQ(model->keyAt(4), c.deleted ? keyAfter : key);
         if (!c.goneMeanwhile) {

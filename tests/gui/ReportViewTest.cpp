@@ -7,14 +7,18 @@
 #include "report/CReportGridModel.h"
 #include "app/CSelectorComboBox.h"
 #include "common/TestFiles.h"
+#include "docview/CDocTemplate.h"
 #include "docview/CMDIChildWnd.h"
 #include "docview/CommandIds.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QTableView>
+
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -73,7 +77,7 @@ TEST_F(ReportViewTest, ColumnsShowKeyFirstCentredAndTimesInFull)
         const CReportGridModel* model = view->gridModel();
         // ullTime is never shown.
         EXPECT_FALSE(model->columns().contains(QStringLiteral("ullTime")));
-        EXPECT_EQ(model->columns(), doc->page.columns);
+        EXPECT_EQ(model->columns(), doc->page().columns);
         EXPECT_EQ(model->rowCount(), 40);
         // The first column shows the record key, not a row number.
         EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toInt(), 100);
@@ -133,7 +137,7 @@ TEST_F(ReportViewTest, AlarmTextsFollowTheLanguageSelectorAndStayReadOnly)
     ASSERT_NE(doc, nullptr);
     CVantrelView* view = reportView(doc);
     EXPECT_TRUE(view->gridModel()->readOnly());
-    EXPECT_EQ(doc->page.columns.value(3), QStringLiteral("AlarmID"));
+    EXPECT_EQ(doc->page().columns.value(3), QStringLiteral("AlarmID"));
 
     const struct {
         int language;
@@ -152,7 +156,7 @@ TEST_F(ReportViewTest, AlarmTextsFollowTheLanguageSelectorAndStayReadOnly)
         EXPECT_EQ(shown(doc, 0, 3), QString::fromUtf8(c.first));
         EXPECT_EQ(shown(doc, 2, 3), QString());
         // The file keeps its keys.
-        EXPECT_EQ(doc->page.rows.at(1).value(2), QStringLiteral("1"));
+        EXPECT_EQ(cellsOf(doc->page(), 1).value(2), QStringLiteral("1"));
     }
     EXPECT_FALSE(edit(doc, 0, 4, QStringLiteral("1")));
 }
@@ -208,8 +212,8 @@ TEST_F(ReportViewTest, EditsAreCheckedForTheirColumn)
         EXPECT_EQ(shown(doc, 1, c.column), c.accepted ? text : old);
         if (c.accepted) {
             EXPECT_TRUE(messages->shown.empty());
-            const QString table = doc->store.tableName;
-            const QString column = doc->page.columns[c.column];
+            const QString table = doc->store().tableName;
+            const QString column = doc->page().columns[c.column];
             // Compared with the column's own affinity: "12" in a REAL
             // column reads back as 12.0.
             EXPECT_EQ(queryRows(path, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE rowid = 2 AND \"%2\" = '%3'")
@@ -222,6 +226,101 @@ TEST_F(ReportViewTest, EditsAreCheckedForTheirColumn)
         messages->answers.push_back(uilib::MessageAnswer::Ok);
         close(doc);
     }
+}
+
+TEST_F(ReportViewTest, TimeColumnIsWhereverTheFileKeepsIt)
+{
+    // CollectTime third: it takes times, the value columns around it
+    // numbers, in a file of time text and in one of milliseconds.
+    const qint64 ms = QDateTime(QDate(2026, 1, 1), QTime(8, 0, 0)).toMSecsSinceEpoch();
+    const struct {
+        const char* name;
+        QString firstTime; // stored CollectTime of the records
+    } files[] = {
+        {"time text", QStringLiteral("'2026-01-01 08:00:00'")},
+        {"milliseconds", QString::number(ms)},
+    };
+    const struct {
+        int column;
+        const char* text;
+        bool accepted;
+    } edits[] = {
+        {1, "12.5", true},
+        {1, "2021-01-05 10:00:00", false},
+        {2, "2021-01-05 10:00:00.250", true},
+        {2, "12.5", false},
+        {3, "-3", true},
+        {3, "2021-01-05 10:00:00", false},
+    };
+    int n = 0;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const QString path = work->path(QStringLiteral("third%1.db").arg(++n));
+        execSql(path, QStringLiteral("CREATE TABLE DataGrpData(RecordNo INTEGER PRIMARY KEY, Value1 REAL, CollectTime, Value2 REAL);"
+                                     "INSERT INTO DataGrpData VALUES(1, 1.5, %1, 2.5), (2, 3.5, %1, 4.5);")
+                          .arg(f.firstTime));
+        CVantrelDoc* doc = open(path);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_GE(reportView(doc)->grid()->columnWidth(2), 160);
+        for (const auto& e : edits) {
+            const QString text = QString::fromUtf8(e.text);
+            SCOPED_TRACE(QStringLiteral("column %1 '%2'").arg(e.column).arg(text).toStdString());
+            messages->shown.clear();
+            EXPECT_EQ(edit(doc, 0, e.column, text), e.accepted);
+            EXPECT_EQ(messages->texts(), e.accepted ? QStringList() : QStringList{info(15)});
+            if (e.accepted) {
+                EXPECT_EQ(shown(doc, 0, e.column), text);
+            }
+        }
+        const bool numeric = doc->store().numericTime;
+        const QString stored = queryRows(path, QStringLiteral("SELECT Value1, CollectTime, Value2 FROM DataGrpData WHERE RecordNo = 1")).front();
+        const QString time = numeric ? QString::number(QDateTime(QDate(2021, 1, 5), QTime(10, 0, 0, 250)).toMSecsSinceEpoch())
+                                     : QStringLiteral("2021-01-05 10:00:00.250");
+        EXPECT_EQ(stored, QStringLiteral("12.5|%1|-3.0").arg(time));
+        messages->answers.push_back(uilib::MessageAnswer::Ok);
+        close(doc);
+    }
+}
+
+TEST_F(ReportViewTest, SecondViewFollowsEveryHint)
+{
+    CVantrelDoc* doc = open(sample(QStringLiteral("alarms.db"), SampleOptions::Alarms, 2500));
+    ASSERT_NE(doc, nullptr);
+    CMDIChildWnd* secondFrame = app->pDocLogTemplate->CreateNewFrame(doc, nullptr);
+    app->pDocLogTemplate->InitialUpdateFrame(secondFrame, doc, true);
+    std::vector<CVantrelView*> views;
+    for (CView* view : doc->views())
+        views.push_back(qobject_cast<CVantrelView*>(view));
+    ASSERT_EQ(views.size(), 2u);
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"page loaded", [&] { ASSERT_EQ(doc->openPage(2), 0); }},
+        {"the same page again", [&] { ASSERT_EQ(doc->openPage(2), 0); }},
+        {"record deleted", [&] { ASSERT_EQ(doc->deleteRecord(3), CVantrelDoc::Edited); }},
+        {"record added", [&] { ASSERT_EQ(doc->addRecord(), CVantrelDoc::Edited); }},
+        {"cell changed", [&] { ASSERT_EQ(doc->updateCell(1, 1, QStringLiteral("7")), CVantrelDoc::Edited); }},
+        {"alarm-text language", [&] { emit frame->languageSelector()->activated(1); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        for (CVantrelView* view : views) {
+            const CReportGridModel* model = view->gridModel();
+            ASSERT_EQ(model->rowCount(), int(doc->page().records.size()));
+            for (int row = 0; row < model->rowCount(); row += 97) {
+                EXPECT_EQ(model->keyAt(row), doc->page().records[size_t(row)].key);
+                EXPECT_EQ(model->cellText(row, 1), doc->page().records[size_t(row)].cells.value(0));
+            }
+            EXPECT_EQ(shown(doc, 0, 3), view->gridModel()->data(model->index(0, 3), Qt::DisplayRole).toString());
+            EXPECT_EQ(view->shownAlarmTextLanguage(), doc->alarmTextLanguage);
+        }
+    }
+    EXPECT_EQ(views[1]->gridModel()->cellText(1, 1), QStringLiteral("7"));
+    EXPECT_EQ(views[1]->gridModel()->data(views[1]->gridModel()->index(0, 3), Qt::DisplayRole).toString(),
+              doc->store().alarmTexts.at(1).at(doc->page().records[0].cells[2]));
 }
 
 TEST_F(ReportViewTest, EditsThatChangeNothingWriteNothing)
@@ -277,7 +376,8 @@ TEST_F(ReportViewTest, FailedWriteShowsWhatTheFileHolds)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    doc->store.db.setBusyTimeout(50);
+    // The store's own wait is a minute; the test waits a moment.
+    const_cast<CDataOperator&>(doc->store()).db.setBusyTimeout(50);
     messages->shown.clear();
     EXPECT_FALSE(edit(doc, 1, 2, QStringLiteral("8.5")));
     EXPECT_EQ(messages->texts(), QStringList{info(14)});
@@ -320,7 +420,7 @@ TEST_F(ReportViewTest, ShowReportActivatesTheGridOrMakesANewOne)
     CVantrelView* second = reportView(doc);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->shownPage(), 2);
-    EXPECT_EQ(second->gridModel()->columns(), doc->page.columns);
+    EXPECT_EQ(second->gridModel()->columns(), doc->page().columns);
     EXPECT_EQ(second->gridModel()->keyAt(0), 1001);
     EXPECT_GE(second->grid()->columnWidth(1), 160);
     EXPECT_EQ(frame->GetActiveView(), second);

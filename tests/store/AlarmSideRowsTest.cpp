@@ -24,15 +24,15 @@ TEST(AlarmSideRows, SideRowsForSomeAlarmsStayWithTheirOwnRecords)
 
     CDataOperator store;
     store.setRowsPerPage(1000);
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     ASSERT_EQ(store.openDataFile(path, kind), 0);
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
         ASSERT_EQ(store.readPage(page), 0);
         // 2499 records after the delete: pages of 1000, 1000 and 499.
         const size_t expected = page == 3 ? 499u : 1000u;
-        EXPECT_EQ(store.page.rows.size(), expected);
-        for (const auto& [key, cells] : store.page.rows) {
+        EXPECT_EQ(store.page.records.size(), expected);
+        for (const auto& [key, cells] : keyedCells(store.page)) {
             // AlarmNo counts from 1; every odd alarm has its confirmation.
             const bool confirmed = key % 2 == 1;
             ASSERT_EQ(cells.size(), confirmed ? 8 : 6) << key;
@@ -40,7 +40,7 @@ TEST(AlarmSideRows, SideRowsForSomeAlarmsStayWithTheirOwnRecords)
                 EXPECT_EQ(cells[7], (key - 1) % 4 ? QStringLiteral("operator") : QStringLiteral("admin")) << key;
             }
         }
-        EXPECT_EQ(store.page.rows.count(9999), 0u);
+        EXPECT_FALSE(hasKey(store.page, 9999));
     }
     EXPECT_EQ(store.page.columns.size(), 7 + 2);
 }

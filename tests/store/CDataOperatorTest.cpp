@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,7 +31,7 @@ struct Opened {
 Opened openStore(CDataOperator& store, const QString& path, int rowsPerPage = 1000)
 {
     store.setRowsPerPage(rowsPerPage);
-    int kind = -99;
+    DataFileKind kind = DataFileKind(-99);
     const int result = store.openDataFile(path, kind);
     return {result, kind};
 }
@@ -64,7 +66,7 @@ TEST(DataOperatorOpen, KindsAndShownTable)
         EXPECT_EQ(o.result, 0) << c.table;
         EXPECT_EQ(o.kind, c.kind) << c.table;
         EXPECT_EQ(store.tableName, QString::fromUtf8(c.table));
-        EXPECT_FALSE(store.page.rows.empty());
+        EXPECT_FALSE(store.page.records.empty());
     }
 }
 
@@ -121,7 +123,7 @@ TEST(DataOperatorTime, StoredFormsShownAsRecordTimeText)
     CDataOperator store;
     ASSERT_EQ(openStore(store, path).result, 0);
     EXPECT_TRUE(store.numericTime);
-    EXPECT_EQ(store.page.rows.at(1), (QStringList{"2021-05-06 07:08:09.123", "1.5"}));
+    EXPECT_EQ(cellsOf(store.page, 1), (QStringList{"2021-05-06 07:08:09.123", "1.5"}));
 
     const QString text = t.path("text.db");
     execSql(text, "CREATE TABLE DataGrpData(k INTEGER PRIMARY KEY, CollectTime TEXT, v REAL);"
@@ -129,7 +131,7 @@ TEST(DataOperatorTime, StoredFormsShownAsRecordTimeText)
     CDataOperator textStore;
     ASSERT_EQ(openStore(textStore, text).result, 0);
     EXPECT_FALSE(textStore.numericTime);
-    EXPECT_EQ(textStore.page.rows.at(1).front(), "2021-05-06 07:08:09");
+    EXPECT_EQ(cellsOf(textStore.page, 1).value(0), "2021-05-06 07:08:09");
 }
 
 TEST(DataOperatorTime, ConversionBothWays)
@@ -176,8 +178,8 @@ TEST(DataOperatorTime, NullOrTextFirstTimeDoesNotMeanMilliseconds)
     CDataOperator store;
     ASSERT_EQ(openStore(store, path).result, 0);
     EXPECT_FALSE(store.numericTime);
-    EXPECT_EQ(store.page.rows.at(1).front(), "");
-    EXPECT_EQ(store.page.rows.at(2).front(), "2021-05-06 07:08:09");
+    EXPECT_EQ(cellsOf(store.page, 1).value(0, "-"), "");
+    EXPECT_EQ(cellsOf(store.page, 2).value(0), "2021-05-06 07:08:09");
 }
 
 TEST(DataOperatorPages, LastPageAndBeyond)
@@ -190,10 +192,11 @@ TEST(DataOperatorPages, LastPageAndBeyond)
     ASSERT_EQ(openStore(store, path, 1000).result, 0);
     EXPECT_EQ(store.pageCount(), 3);
     EXPECT_EQ(store.readPage(3), 0);
-    EXPECT_EQ(store.page.rows.size(), 500u);
-    EXPECT_EQ(store.page.rows.begin()->first, 2001);
+    EXPECT_EQ(store.page.records.size(), 500u);
+    EXPECT_EQ(store.page.records.front().key, 2001);
     EXPECT_EQ(store.readPage(4), -2);
-    EXPECT_EQ(store.page.rows.size(), 500u) << "a failed read replaced the page";
+    EXPECT_EQ(store.page.records.size(), 500u) << "a failed read replaced the page";
+    EXPECT_EQ(store.pageNumber, 3);
     EXPECT_EQ(store.readPage(0), -1);
 }
 
@@ -209,8 +212,8 @@ TEST(DataOperatorPages, UllTimeHidden)
     EXPECT_EQ(store.ullTimeIndex, 1);
     EXPECT_EQ(store.collectTimeIndex, 2);
     EXPECT_FALSE(store.page.columns.contains("ullTime"));
-    EXPECT_EQ(store.page.rows.at(1).size(), store.columnCount - 2);
-    EXPECT_EQ(store.page.rows.at(1).front(), "2026-01-01 08:00:00.000");
+    EXPECT_EQ(cellsOf(store.page, 1).size(), store.columnCount - 2);
+    EXPECT_EQ(cellsOf(store.page, 1).value(0), "2026-01-01 08:00:00.000");
 }
 
 // Every page read by rowid range must hold what "select * ... limit" gives,
@@ -264,22 +267,24 @@ TEST(DataOperatorPages, SameRecordsAsOffsetReading)
                     continue;
                 }
                 ASSERT_EQ(rc, 0) << "page " << p;
-                std::map<int, QStringList> want;
+                // Key order, records of one key in table order.
+                KeyedCells want;
                 for (const QString& row : expected) {
                     QStringList cells = row.split(u'|');
                     const int key = cells.takeFirst().toInt();
                     for (QString& c : cells)
                         if (c == "<null>")
                             c.clear();
-                    want.emplace(key, cells);
+                    want.emplace_back(key, cells);
                 }
-                EXPECT_EQ(store.page.rows, want) << "page " << p;
+                std::stable_sort(want.begin(), want.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                EXPECT_EQ(keyedCells(store.page), want) << "page " << p;
             }
         };
         expectPagesMatch("at open");
         store.readPage(3);
-        const int someKey = store.page.rows.begin()->first;
-        ASSERT_EQ(store.deleteRecord(someKey), 0);
+        ASSERT_EQ(store.deleteRecord(0), 0);
         expectPagesMatch("after a delete");
         if (table.rowid) {
             QStringList row;
@@ -306,7 +311,7 @@ TEST(DataOperatorAlarms, TextsSideTableAndTimes)
     ASSERT_EQ(store.readPage(1), 0);
     EXPECT_EQ(store.page.columns.count("ConfirmTime"), 1) << "side columns added more than once";
     EXPECT_EQ(store.page.columns.size(), 7 + 2);
-    const QStringList& first = store.page.rows.at(1);
+    const QStringList first = cellsOf(store.page, 1);
     ASSERT_EQ(first.size(), 6 + 2);
     EXPECT_EQ(first[1], "2026-01-01 08:00:00.000");   // TriggerTime, column 2
     EXPECT_EQ(first[4], "2026-01-01 08:00:30.000");   // RecoverTime, column 5

@@ -34,7 +34,7 @@ void readEverything(const QString& path, const QString& extraction)
     CDataOperator store;
     store.readOnly = true;
     store.setRowsPerPage(7);
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     if (store.openDataFile(path, kind) != 0)
         return;
     for (int p = 1; p <= store.pageCount(); ++p)
@@ -44,7 +44,7 @@ void readEverything(const QString& path, const QString& extraction)
     std::ostringstream page;
     std::ostringstream all;
     CsvExport::exportPage(page, view);
-    CsvExport::exportAll(all, store, 1, view);
+    CsvExport::exportAll(all, store, view);
     if (kind == SampleData && store.exportTimeRange(extraction, "2000-01-01 00:00:00", "2100-01-01 00:00:00") != 0) {
         EXPECT_FALSE(QFile::exists(extraction));
     }

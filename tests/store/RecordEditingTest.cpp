@@ -22,7 +22,7 @@ QString sample(const TempFolder& t, const QString& name, SampleOptions o = {})
 void open(CDataOperator& store, const QString& path)
 {
     store.setRowsPerPage(1000);
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     ASSERT_EQ(store.openDataFile(path, kind), 0);
 }
 
@@ -68,7 +68,9 @@ TEST(RecordEditing, AddWritesDefaultsAndNow)
         }
         const QString time = cells[c.ullTime ? 2 : 1];
         EXPECT_EQ(time, c.numeric ? CDataOperator::timeTextToMs(row[1]) : row[1]);
-        EXPECT_EQ(store.recordCount, 5) << "an add changed the record count";
+        // The count follows, and the page held (the last) shows the record.
+        EXPECT_EQ(store.recordCount, 6);
+        EXPECT_EQ(cellsOf(store.page, 6), row.mid(1));
     }
 }
 
@@ -95,13 +97,15 @@ TEST(RecordEditing, DeleteAndAddResults)
     const QString path = sample(t, "d.db", o);
     CDataOperator store;
     open(store, path);
-    EXPECT_EQ(store.deleteRecord(77), -1);
-    EXPECT_EQ(store.deleteRecord(1), 0);
-    EXPECT_EQ(store.page.rows.count(1), 0u);
-    EXPECT_EQ(store.deleteRecord(2), 0);
+    EXPECT_EQ(store.deleteRecord(77), -1) << "no record at that position";
+    EXPECT_EQ(store.deleteRecord(0), 0);
+    EXPECT_FALSE(hasKey(store.page, 1));
+    EXPECT_EQ(store.recordCount, 1);
+    EXPECT_EQ(store.deleteRecord(0), 0);
+    EXPECT_EQ(store.recordCount, 0);
     QStringList row;
     EXPECT_EQ(store.addRecord(row), -1) << "add to an emptied table";
-    EXPECT_EQ(store.updateCell(1, "Value1", "3", false), -1);
+    EXPECT_EQ(store.updateCell(0, "Value1", "3"), -1);
 }
 
 TEST(RecordEditing, UpdateCellStoresMillisecondFractions)
@@ -120,12 +124,12 @@ TEST(RecordEditing, UpdateCellStoresMillisecondFractions)
     } cases[] = {{"2026-02-03 04:05:06.456", "456"}, {"2026-02-03 04:05:06.4", "400"},
                  {"2026-02-03 04:05:06.12", "120"}, {"2026-02-03 04:05:06", "000"}};
     for (const auto& c : cases) {
-        ASSERT_EQ(store.updateCell(2, "CollectTime", c.text, true), 0);
+        ASSERT_EQ(store.updateCell(1, "CollectTime", c.text), 0);
         const QString stored = queryRows(path, "SELECT CollectTime FROM DataGrpData WHERE RecordNo = 2").front();
         EXPECT_EQ(stored, second.left(second.size() - 3) + c.lastDigits) << c.text;
-        EXPECT_EQ(store.page.rows.at(2).front(), QString::fromUtf8(c.text)) << "page shows the text as given";
+        EXPECT_EQ(cellsOf(store.page, 2).value(0), QString::fromUtf8(c.text)) << "page shows the text as given";
     }
-    EXPECT_EQ(store.updateCell(2, "Value1", "12.5", false), 0);
+    EXPECT_EQ(store.updateCell(1, "Value1", "12.5"), 0);
     EXPECT_EQ(queryRows(path, "SELECT Value1 FROM DataGrpData WHERE RecordNo = 2").front(), "12.5");
 }
 
@@ -138,8 +142,8 @@ TEST(RecordEditing, UpdateOfSideColumnFails)
     const QString path = sample(t, "a.db", o);
     CDataOperator store;
     open(store, path);
-    EXPECT_EQ(store.updateCell(1, "Operator", "x", false), -3);
-    EXPECT_EQ(store.page.rows.at(1).back(), "admin");
+    EXPECT_EQ(store.updateCell(0, "Operator", "x"), -3);
+    EXPECT_EQ(cellsOf(store.page, 1).value(7), "admin");
 }
 
 // Table and column names with quotes and blanks, values with quotes.
@@ -152,10 +156,10 @@ TEST(RecordEditing, OddNamesAndValues)
     CDataOperator store;
     open(store, path);
     EXPECT_EQ(store.tableName, "my \"data\" table");
-    EXPECT_EQ(store.updateCell(1, "it's", "o'clock", false), 0);
+    EXPECT_EQ(store.updateCell(0, "it's", "o'clock"), 0);
     QStringList row;
     EXPECT_EQ(store.addRecord(row), 0);
-    EXPECT_EQ(store.deleteRecord(1), 0);
+    EXPECT_EQ(store.deleteRecord(0), 0);
     EXPECT_EQ(queryRows(path, "SELECT * FROM [my \"data\" table]"), (std::vector<QString>{"2|0|0"}));
     EXPECT_EQ(store.readPage(1), 0);
 }
@@ -181,10 +185,10 @@ TEST(RecordEditing, ReadOnlyAndLockedFilesRefuseEdits)
             store.db.execUpdate("PRAGMA query_only = ON");
         QStringList row;
         EXPECT_LT(store.addRecord(row), 0);
-        EXPECT_LT(store.deleteRecord(1), 0);
-        EXPECT_LT(store.updateCell(1, "Value1", "5", false), 0);
-        EXPECT_EQ(store.page.rows.count(1), 1u);
-        EXPECT_EQ(store.page.rows.at(1).at(1), queryRows(path, "SELECT Value1 FROM DataGrpData WHERE RecordNo = 1").front());
+        EXPECT_LT(store.deleteRecord(0), 0);
+        EXPECT_LT(store.updateCell(0, "Value1", "5"), 0);
+        EXPECT_TRUE(hasKey(store.page, 1));
+        EXPECT_EQ(cellsOf(store.page, 1).value(1), queryRows(path, "SELECT Value1 FROM DataGrpData WHERE RecordNo = 1").front());
         store.closeDataFile();
         EXPECT_EQ(readAll(path), before);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -197,15 +201,15 @@ TEST(RecordEditing, ReadOnlyAndLockedFilesRefuseEdits)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     CDataOperator store;
     store.setRowsPerPage(1000);
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     // Opening reads: an exclusive lock blocks that too.
     sqlite3_exec(other, "COMMIT; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     ASSERT_EQ(store.openDataFile(path, kind), 0);
     store.db.setBusyTimeout(200);
     QStringList row;
     EXPECT_LT(store.addRecord(row), 0);
-    EXPECT_LT(store.updateCell(1, "Value1", "5", false), 0);
-    EXPECT_LT(store.deleteRecord(1), 0);
+    EXPECT_LT(store.updateCell(0, "Value1", "5"), 0);
+    EXPECT_LT(store.deleteRecord(0), 0);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     store.closeDataFile();

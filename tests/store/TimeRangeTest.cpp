@@ -14,7 +14,7 @@ namespace {
 void open(CDataOperator& store, const QString& path)
 {
     store.setRowsPerPage(1000);
-    int kind = 0;
+    DataFileKind kind = UnknownFile;
     ASSERT_EQ(store.openDataFile(path, kind), 0);
 }
 

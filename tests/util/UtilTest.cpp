@@ -1,6 +1,7 @@
 #include "common/TestFiles.h"
 #include "util/CCodeConverter.h"
 #include "util/Log.h"
+#include "util/NumberText.h"
 #include "util/PathUtil.h"
 #include "util/ProfileFile.h"
 
@@ -18,6 +19,33 @@ TEST(PathUtil, FileExtension)
                  {"dir.v2/name", "v2/name"}, {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(getFileExtension(QString::fromUtf8(c.path)), QString::fromUtf8(c.extension)) << c.path;
+}
+
+TEST(NumberText, PlainDecimalNumbersOnly)
+{
+    const struct {
+        const char* text;
+        bool number;
+    } cases[] = {{"0", true},    {"-12.5", true}, {"100", true},  {"", false},   {"-", false},
+                 {".5", false},  {"5.", false},   {"1.2.3", false}, {"+1", false}, {"1e3", false},
+                 {" 1", false},  {"--1", false},  {"-.5", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(isNumberText(QString::fromLatin1(c.text)), c.number) << c.text;
+}
+
+TEST(NumberText, LeadingNumberReadsWhatACellBeginsWith)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"12.5", 12.5},  {"12.5abc", 12.5}, {"abc", 0.0},     {"", 0.0},       {"  -3", -3.0},
+        {"+4.25", 4.25}, {".5", 0.5},       {"1e3", 1000.0},  {"1e", 1.0},     {"2e-1x", 0.2},
+        {"-", 0.0},      {"--1", 0.0},      {"1-2", 1.0},     {"inf", 0.0},    {"nan", 0.0},
+        {"1e999", 0.0},  {"7\u00b0C", 7.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 TEST(PathUtil, PathExists)
