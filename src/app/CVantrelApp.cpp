@@ -293,6 +293,11 @@ int CVantrelApp::setMenuItemText(QMenuBar* menu, const QString& moduleName, int 
         for (QAction* item : dropDown->actions()) {
             if (item->isSeparator())
                 continue;
+            if (const int own = menulayout::ownTextKey(item->data().toInt())) {
+                item->setText(getLangText(module(langkeys::ExportDlg), own));
+                multiLang->setTrFindModule(moduleName);
+                continue;
+            }
             ++key;
             item->setText(getLangText(key));
         }

@@ -1,6 +1,7 @@
 #include "app/MenuLayout.h"
 
 #include "docview/CommandIds.h"
+#include "i18n/LangKeys.h"
 
 namespace menulayout {
 
@@ -8,13 +9,25 @@ const std::vector<TopMenu>& documentMenu()
 {
     static const std::vector<TopMenu> menu = {
         {{cmd::FileOpen, cmd::FileClose, cmd::FileSave, 0, cmd::ImportCsv, cmd::ExportPageCsv,
-          cmd::ExportAllCsv, 0, cmd::FilePrint, cmd::PrintCurves, cmd::Query, cmd::FilePrintPreview,
+          cmd::ExportAllCsv, cmd::ExportPageXlsx, cmd::ExportAllXlsx, 0, cmd::FilePrint, cmd::PrintCurves, cmd::Query, cmd::FilePrintPreview,
           cmd::FilePrintSetup, 0, cmd::FileMruFirst, 0, cmd::AppExit}},
         {{cmd::ViewToolbar, cmd::ViewStatusBar, cmd::DrawCurves, cmd::CurveSettings, cmd::ShowReport}},
         {{cmd::LanguageChinese, cmd::LanguageEnglish}},
         {{cmd::AppAbout}},
     };
     return menu;
+}
+
+int ownTextKey(int command)
+{
+    switch (command) {
+    case cmd::ExportPageXlsx:
+        return langkeys::ExportDlgKey::SavePageWorkbook;
+    case cmd::ExportAllXlsx:
+        return langkeys::ExportDlgKey::SaveAllWorkbook;
+    default:
+        return 0;
+    }
 }
 
 const std::vector<Accelerator>& accelerators()

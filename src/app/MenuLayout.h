@@ -15,6 +15,11 @@ struct TopMenu {
 
 const std::vector<TopMenu>& documentMenu();
 
+// Items this program added to the menu take their texts from "ExportDlg"
+// by this key instead of the menu's numbering, so the numbered texts of
+// the language files keep their keys. 0 for a numbered item.
+int ownTextKey(int command);
+
 struct Accelerator {
     QKeySequence keys;
     int command;

@@ -4,6 +4,7 @@
 #include "csv/CsvExport.h"
 #include "csv/CsvImport.h"
 #include "store/CDataOperator.h"
+#include "xlsx/XlsxExport.h"
 
 #include "util/FdStreamBuf.h"
 #include "util/NewFile.h"
@@ -43,10 +44,16 @@ int runExportCommand(const QStringList& arguments)
     QString pageText;
     QString rowsText = QStringLiteral("1000");
     QString languageText = QStringLiteral("0");
+    QString encodingText;
+    QString formatText;
     bool onePage = false;
+    bool encodingGiven = false;
+    bool formatGiven = false;
     if (!cli::takeOption(args, QStringLiteral("--page"), &pageText, &onePage)
         || !cli::takeOption(args, QStringLiteral("--rows-per-page"), &rowsText)
-        || !cli::takeOption(args, QStringLiteral("--alarm-language"), &languageText))
+        || !cli::takeOption(args, QStringLiteral("--alarm-language"), &languageText)
+        || !cli::takeOption(args, QStringLiteral("--encoding"), &encodingText, &encodingGiven)
+        || !cli::takeOption(args, QStringLiteral("--format"), &formatText, &formatGiven))
         return cli::usage(QStringLiteral("export: an option is missing its value"));
     int page = 1;
     int rowsPerPage = 1000;
@@ -62,10 +69,25 @@ int runExportCommand(const QStringList& arguments)
             return cli::usage(QStringLiteral("export: unknown option ") + word);
     }
     if (args.size() != 2)
-        return cli::usage(QStringLiteral("export needs FILE and OUT.csv (or - for standard output)"));
+        return cli::usage(QStringLiteral("export needs FILE and OUT (a .csv or .xlsx file, or - for standard output)"));
     const QString& file = args[0];
     const QString& out = args[1];
     const bool toStandardOutput = out == QLatin1String("-");
+    CsvExport::Encoding encoding = CsvExport::Encoding::Utf8;
+    if (encodingGiven && !CsvExport::encodingFromName(encodingText, &encoding))
+        return cli::usage(QStringLiteral("export: --encoding takes utf-8, utf-8-bom or gb18030"));
+    // Without --format the name decides: a workbook for OUT.xlsx.
+    bool workbook = !formatGiven && out.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+    if (formatGiven) {
+        if (formatText.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
+            workbook = true;
+        else if (formatText.compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
+            return cli::usage(QStringLiteral("export: --format takes csv or xlsx"));
+    }
+    if (workbook && encodingGiven)
+        return cli::usage(QStringLiteral("export: --encoding is for CSV; a workbook has its own"));
+    if (workbook && toStandardOutput)
+        return cli::usage(QStringLiteral("export: a workbook cannot go to standard output"));
 
     CDataOperator store;
     DataFileKind kind = UnknownFile;
@@ -93,14 +115,17 @@ int runExportCommand(const QStringList& arguments)
             // failed write for the message.
             FdStreamBuf buffer(STDOUT_FILENO);
             std::ostream stream(&buffer);
-            result = onePage ? CsvExport::exportPage(stream, view)
-                             : CsvExport::exportAll(stream, store, view, progressTo(bar));
+            result = onePage ? CsvExport::exportPage(stream, view, encoding)
+                             : CsvExport::exportAll(stream, store, view, progressTo(bar), encoding);
             stream.flush();
             if (buffer.error() != 0 && !result.cancelled)
                 result = CsvResult::failure(QStringLiteral("ExportDlg"), 3, systemErrorText(buffer.error()));
+        } else if (workbook) {
+            result = onePage ? XlsxExport::exportPage(out, store, view)
+                             : XlsxExport::exportAll(out, store, view, progressTo(bar));
         } else {
-            result = onePage ? CsvExport::exportPage(out, view)
-                             : CsvExport::exportAll(out, store, view, progressTo(bar));
+            result = onePage ? CsvExport::exportPage(out, view, encoding)
+                             : CsvExport::exportAll(out, store, view, progressTo(bar), encoding);
         }
     }
     if (result.ok)

@@ -1,5 +1,7 @@
 #pragma once
+#include "csv/CsvEncoding.h"
 #include "csv/CsvResult.h"
+#include "csv/ExportRecords.h"
 #include "store/RecordPage.h"
 
 #include <QString>
@@ -11,7 +13,8 @@ class CDataOperator;
 
 // Saving the records of a data-record file as CSV, everything the export
 // commands do after the user chose the file. Every field is quoted, records
-// end in CR LF, text is UTF-8 without a byte-order mark. The header's last
+// end in CR LF, text is UTF-8 without a byte-order mark unless another
+// encoding is asked for (CsvEncoding.h). The header's last
 // name of a SampleData file ends in the byte 0x02, which the import takes as
 // the sign to write DataGrpData again. Results: "InfoDlg" 7 nothing to
 // export, "ExportDlg" 3 the file cannot be written, "ExportDlg" 13 done.
@@ -22,7 +25,7 @@ class CDataOperator;
 namespace CsvExport {
 
 // Alarm ID text -> alarm text in the language the report shows.
-using AlarmTextMap = std::map<QString, QString>;
+using AlarmTextMap = ExportRecords::AlarmTextMap;
 
 // What the document tells the export about the page it shows.
 struct PageView {
@@ -41,13 +44,15 @@ int displayColumnCount(const CDataOperator& store);
 // Column names, at least one record and more than two columns.
 bool hasExportableData(const RecordPage& page, int displayColumnCount);
 
-CsvResult exportPage(const QString& path, const PageView& view);
-CsvResult exportPage(std::ostream& out, const PageView& view);
+CsvResult exportPage(const QString& path, const PageView& view, Encoding encoding = Encoding::Utf8);
+CsvResult exportPage(std::ostream& out, const PageView& view, Encoding encoding = Encoding::Utf8);
 
 // Every record of the store, page by page as the page read cuts them, one
 // page in memory at a time; the store's own page stays as it was. `view`
 // is the page the document shows.
-CsvResult exportAll(const QString& path, CDataOperator& store, const PageView& view, const CsvProgress& progress = {});
-CsvResult exportAll(std::ostream& out, CDataOperator& store, const PageView& view, const CsvProgress& progress = {});
+CsvResult exportAll(const QString& path, CDataOperator& store, const PageView& view, const CsvProgress& progress = {},
+                    Encoding encoding = Encoding::Utf8);
+CsvResult exportAll(std::ostream& out, CDataOperator& store, const PageView& view, const CsvProgress& progress = {},
+                    Encoding encoding = Encoding::Utf8);
 
 } // namespace CsvExport

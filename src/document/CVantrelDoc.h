@@ -1,5 +1,6 @@
 #pragma once
 #include "csv/CsvExport.h"
+#include "xlsx/XlsxExport.h"
 #include "document/UpdateHint.h"
 #include "store/CDataOperator.h"
 #include "store/RecordPage.h"
@@ -100,9 +101,15 @@ public:
     }
     // Every record of the file as CSV (CsvExport::exportAll).
     CsvResult exportAllCsv(const QString& path, const CsvExport::AlarmTextMap& alarmTexts,
-                           const CsvProgress& progress)
+                           const CsvProgress& progress, CsvExport::Encoding encoding = CsvExport::Encoding::Utf8)
     {
-        return CsvExport::exportAll(path, fileStore, exportView(alarmTexts), progress);
+        return CsvExport::exportAll(path, fileStore, exportView(alarmTexts), progress, encoding);
+    }
+    // Every record of the file as an Excel workbook (XlsxExport::exportAll).
+    CsvResult exportAllWorkbook(const QString& path, const CsvExport::AlarmTextMap& alarmTexts,
+                                const CsvProgress& progress)
+    {
+        return XlsxExport::exportAll(path, fileStore, exportView(alarmTexts), progress);
     }
 
     // The current page: the store's, the only copy there is.

@@ -9,8 +9,10 @@
 #include "docview/MessageSeam.h"
 #include "docview/ProgressRunner.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 #include "i18n/LangKeys.h"
 #include "i18n/LangText.h"
+#include "xlsx/XlsxExport.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -25,15 +27,20 @@ const QString csvFilter = QStringLiteral("CSV (*.csv)");
 
 // A menu item's text as a window title: no accelerator mark ("(&A)" or
 // "&"), no shortcut hint, no trailing dots.
-QString menuTitle(int key)
+QString titleOf(const QString& menuText)
 {
-    QString title = langText(langkeys::MenuBar, key).section(u'\t', 0, 0);
+    QString title = menuText.section(u'\t', 0, 0);
     static const QRegularExpression mark(QStringLiteral("\\(&.\\)"));
     title.remove(mark);
     title.remove(u'&');
     while (title.endsWith(u'.'))
         title.chop(1);
     return title.trimmed();
+}
+
+QString menuTitle(int key)
+{
+    return titleOf(langText(langkeys::MenuBar, key));
 }
 
 QWidget* mainWindow()
@@ -57,42 +64,111 @@ void showResult(const CsvResult& result)
     uilib::showMessage(mainWindow(), message);
 }
 
+// The save dialog's CSV file types, in the order of the encodings.
+struct CsvType {
+    CsvExport::Encoding encoding;
+    int textKey;
+};
+constexpr CsvType csvTypes[] = {
+    {CsvExport::Encoding::Utf8, langkeys::ExportDlgKey::CsvUtf8Type},
+    {CsvExport::Encoding::Utf8Bom, langkeys::ExportDlgKey::CsvUtf8BomType},
+    {CsvExport::Encoding::Gb18030, langkeys::ExportDlgKey::CsvGb18030Type},
+};
+
+QString csvTypeFilter(const CsvType& type)
+{
+    return langText(langkeys::ExportDlg, type.textKey) + QStringLiteral(" (*.csv)");
+}
+
+// Asks for the file; empty when cancelled. A name typed without an
+// extension gets `extension`.
+QString askSavePath(int titleKey, const QString& filter, const QString& extension, QString* selectedFilter = nullptr)
+{
+    QString path = uilib::getSaveFileName(mainWindow(), langText(langkeys::ExportDlg, titleKey), QString(), filter,
+                                          selectedFilter);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += extension;
+    return path;
+}
+
+// The texts the grid shows in the alarm-text column, so the file says what
+// the user sees.
+const CsvExport::AlarmTextMap& shownAlarmTexts(const CVantrelDoc& doc)
+{
+    static const CsvExport::AlarmTextMap noTexts;
+    const auto texts = doc.store().alarmTexts.find(doc.alarmTextLanguage);
+    return texts != doc.store().alarmTexts.end() ? texts->second : noTexts;
+}
+
+// Runs an export of all pages under the progress window, counted in
+// records: pages mean little to someone waiting.
+CsvResult withProgress(const CVantrelDoc& doc, const QString& title,
+                       const std::function<CsvResult(const CsvProgress&)>& exportAll)
+{
+    ProgressRunner progress(mainWindow(), title, langText(langkeys::QueryDlg, langkeys::QueryDlgKey::Cancel));
+    const qint64 records = std::max(doc.recordCount, 0);
+    const qint64 perPage = std::max(doc.rowsPerPage, 1);
+    return exportAll([&](qint64 pagesDone, qint64 pages) {
+        const qint64 total = records > 0 ? records : pages;
+        const qint64 done = records > 0 ? std::min(pagesDone * perPage, records) : pagesDone;
+        return progress.report(done, total);
+    });
+}
+
 } // namespace
 
 void OnSaveAsCsv(CVantrelDoc& doc, bool allPages)
 {
     if (!doc.hasExportableData())
         return;
-    QString path = uilib::getSaveFileName(mainWindow(), langText(langkeys::ExportDlg, langkeys::ExportDlgKey::SaveTitle),
-                                          QString(), csvFilter);
+    CsvExport::Encoding encoding = CsvExport::Encoding::Utf8;
+    CsvExport::encodingFromName(settings::csvEncoding(), &encoding);
+    QStringList filters;
+    QString selected;
+    for (const CsvType& type : csvTypes) {
+        filters << csvTypeFilter(type);
+        if (type.encoding == encoding)
+            selected = filters.back();
+    }
+    const QString path = askSavePath(langkeys::ExportDlgKey::SaveTitle, filters.join(QStringLiteral(";;")),
+                                     QStringLiteral(".csv"), &selected);
     if (path.isEmpty())
         return;
-    // The default extension: a name typed without one gets ".csv".
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
+    for (const CsvType& type : csvTypes) {
+        if (selected == csvTypeFilter(type))
+            encoding = type.encoding;
+    }
+    settings::writeCsvEncoding(CsvExport::encodingName(encoding));
 
-    // The texts the grid shows in the alarm-text column, so the file says
-    // what the user sees.
-    static const CsvExport::AlarmTextMap noTexts;
-    const auto texts = doc.store().alarmTexts.find(doc.alarmTextLanguage);
-    const CsvExport::AlarmTextMap& alarmTexts = texts != doc.store().alarmTexts.end() ? texts->second : noTexts;
-
+    const CsvExport::AlarmTextMap& alarmTexts = shownAlarmTexts(doc);
     if (!allPages) {
-        showResult(CsvExport::exportPage(path, doc.exportView(alarmTexts)));
+        showResult(CsvExport::exportPage(path, doc.exportView(alarmTexts), encoding));
         return;
     }
-    ProgressRunner progress(mainWindow(), menuTitle(langkeys::MenuBarKey::SaveAllCsv),
-                            langText(langkeys::QueryDlg, langkeys::QueryDlgKey::Cancel));
-    const qint64 records = std::max(doc.recordCount, 0);
-    const qint64 perPage = std::max(doc.rowsPerPage, 1);
-    const CsvResult result = doc.exportAllCsv(
-        path, alarmTexts, [&](qint64 pagesDone, qint64 pages) {
-            // Counted in records: pages mean little to someone waiting.
-            const qint64 total = records > 0 ? records : pages;
-            const qint64 done = records > 0 ? std::min(pagesDone * perPage, records) : pagesDone;
-            return progress.report(done, total);
-        });
-    showResult(result);
+    showResult(withProgress(doc, menuTitle(langkeys::MenuBarKey::SaveAllCsv), [&](const CsvProgress& progress) {
+        return doc.exportAllCsv(path, alarmTexts, progress, encoding);
+    }));
+}
+
+void OnSaveAsExcel(CVantrelDoc& doc, bool allPages)
+{
+    if (!doc.hasExportableData())
+        return;
+    const QString path = askSavePath(langkeys::ExportDlgKey::WorkbookSaveTitle,
+                                     langText(langkeys::ExportDlg, langkeys::ExportDlgKey::WorkbookType)
+                                         + QStringLiteral(" (*.xlsx)"),
+                                     QStringLiteral(".xlsx"));
+    if (path.isEmpty())
+        return;
+    const CsvExport::AlarmTextMap& alarmTexts = shownAlarmTexts(doc);
+    if (!allPages) {
+        showResult(XlsxExport::exportPage(path, doc.store(), doc.exportView(alarmTexts)));
+        return;
+    }
+    const QString title = titleOf(langText(langkeys::ExportDlg, langkeys::ExportDlgKey::SaveAllWorkbook));
+    showResult(withProgress(doc, title, [&](const CsvProgress& progress) {
+        return doc.exportAllWorkbook(path, alarmTexts, progress);
+    }));
 }
 
 void OnImportCsv(CVantrelDoc&)

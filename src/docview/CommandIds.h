@@ -48,6 +48,9 @@ inline constexpr int DeleteRecord = 32958;
 inline constexpr int MergeFiles = 32959;
 inline constexpr int LanguageSelector = 32970;
 inline constexpr int ExportAllCsv = 32972;
+// Added by this program: Excel workbooks beside the CSV commands.
+inline constexpr int ExportPageXlsx = 32980;
+inline constexpr int ExportAllXlsx = 32981;
 
 // Toolbar items that carry no command; they stay disabled.
 inline constexpr int PageLabelBefore = 32931;

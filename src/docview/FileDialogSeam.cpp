@@ -22,7 +22,7 @@ QString ask(const FileDialogRequest& request)
                                             request.filter);
     case FileDialogRequest::SaveFile:
         return QFileDialog::getSaveFileName(request.owner, request.caption, request.directory,
-                                            request.filter);
+                                            request.filter, request.selectedFilter);
     case FileDialogRequest::Folder:
         return QFileDialog::getExistingDirectory(request.owner, request.caption, request.directory);
     }
@@ -50,9 +50,11 @@ QString getOpenFileName(QWidget* owner, const QString& caption, const QString& d
 }
 
 QString getSaveFileName(QWidget* owner, const QString& caption, const QString& directory,
-                        const QString& filter)
+                        const QString& filter, QString* selectedFilter)
 {
-    return ask(makeRequest(FileDialogRequest::SaveFile, owner, caption, directory, filter));
+    FileDialogRequest request = makeRequest(FileDialogRequest::SaveFile, owner, caption, directory, filter);
+    request.selectedFilter = selectedFilter;
+    return ask(request);
 }
 
 QString getExistingDirectory(QWidget* owner, const QString& caption, const QString& directory)

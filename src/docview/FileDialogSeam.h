@@ -17,6 +17,9 @@ struct FileDialogRequest {
     QString caption;
     QString directory;
     QString filter;
+    // Save dialogs with several file types: the type shown first, and the
+    // one the user chose when the dialog returns. Null when not asked.
+    QString* selectedFilter = nullptr;
 };
 
 using FileDialogResponder = std::function<QString(const FileDialogRequest&)>;
@@ -25,7 +28,7 @@ using FileDialogResponder = std::function<QString(const FileDialogRequest&)>;
 QString getOpenFileName(QWidget* owner, const QString& caption, const QString& directory,
                         const QString& filter);
 QString getSaveFileName(QWidget* owner, const QString& caption, const QString& directory,
-                        const QString& filter);
+                        const QString& filter, QString* selectedFilter = nullptr);
 QString getExistingDirectory(QWidget* owner, const QString& caption, const QString& directory);
 
 FileDialogResponder setFileDialogResponder(FileDialogResponder responder);

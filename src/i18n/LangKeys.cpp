@@ -24,7 +24,7 @@ constexpr KeyRange keyRanges[] = {
     {InfoDlg, 19, 22, u""},
     {ExportDlg, 3, 3, u""},
     {ExportDlg, 13, 13, u""},
-    {ExportDlg, 19, 23, u""},
+    {ExportDlg, 19, 30, u""},     // 24-27 file types, 28 workbook dialog, 29-30 workbook menu items
     {PrintDlg, PageFooterFormat, PageFooterFormat, u"%d%d"},
     {PrintDlg, 2, 3, u""},
     {QueryDlg, 1, 9, u""},

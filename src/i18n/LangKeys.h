@@ -84,6 +84,17 @@ inline constexpr int CannotWrite = 3;
 inline constexpr int Done = 13;
 inline constexpr int SaveTitle = 19;
 inline constexpr int ImportTitle = 20;
+// The CSV save dialog's file types, one per encoding.
+inline constexpr int CsvUtf8Type = 24;
+inline constexpr int CsvUtf8BomType = 25;
+inline constexpr int CsvGb18030Type = 26;
+// The workbook save dialog: its file type and title.
+inline constexpr int WorkbookType = 27;
+inline constexpr int WorkbookSaveTitle = 28;
+// Texts of the two workbook menu items, which lie outside the menu's
+// numbered texts.
+inline constexpr int SavePageWorkbook = 29;
+inline constexpr int SaveAllWorkbook = 30;
 } // namespace ExportDlgKey
 
 namespace LineChartKey {

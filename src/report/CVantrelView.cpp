@@ -76,6 +76,8 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
     onCommand(cmd::Query, withDocument([this](CVantrelDoc& doc) { recordcommands::OnQueryData(doc, window()); }));
     onCommand(cmd::ExportPageCsv, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsCsv(doc, false); }));
     onCommand(cmd::ExportAllCsv, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsCsv(doc, true); }));
+    onCommand(cmd::ExportPageXlsx, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsExcel(doc, false); }));
+    onCommand(cmd::ExportAllXlsx, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsExcel(doc, true); }));
 }
 
 CVantrelView::~CVantrelView() = default;

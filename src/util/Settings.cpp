@@ -10,6 +10,8 @@ const QString languageKey = QStringLiteral("LANGUAGEID");
 const QString rowsSection = QStringLiteral("MaxRowSinglePage");
 const QString rowsKey = QStringLiteral("MAXROW");
 const QString lineSetSection = QStringLiteral("LineSet");
+const QString csvExportSection = QStringLiteral("CsvExport");
+const QString encodingKey = QStringLiteral("ENCODING");
 
 QString& installedPath()
 {
@@ -81,6 +83,16 @@ bool writeCurveRange(const CurveRange& range)
     written = settings.writeString(lineSetSection, QStringLiteral("RANGEUNIT"), range.unit) && written;
     return settings.writeString(lineSetSection, QStringLiteral("RANGETYPE"), QString::number(range.type))
            && written;
+}
+
+QString csvEncoding()
+{
+    return file().getString(csvExportSection, encodingKey, QString());
+}
+
+bool writeCsvEncoding(const QString& name)
+{
+    return file().writeString(csvExportSection, encodingKey, name);
 }
 
 } // namespace settings

@@ -39,4 +39,9 @@ CurveRange curveRange();
 // Writes all four keys; false when the file could not be written.
 bool writeCurveRange(const CurveRange& range);
 
+// [CsvExport] ENCODING: the CSV file type last chosen in the save dialog
+// ("utf-8", "utf-8-bom", "gb18030"), empty when none was.
+QString csvEncoding();
+bool writeCsvEncoding(const QString& name);
+
 } // namespace settings

@@ -28,6 +28,15 @@ TEST(Cli, InfoOfEachKind)
     EXPECT_TRUE(runCli({"info", t.path("o.db")}).out.startsWith("kind: OperationLog\n"));
 }
 
+TEST(Cli, VersionCarriesTheLicenceNotice)
+{
+    const CliResult r = runCli({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.startsWith("vantrel-cli ")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("GPL-3.0-or-later")) << r.out.toStdString();
+    EXPECT_EQ(r.out.count('\n'), 2);
+}
+
 TEST(Cli, FailuresAndUsage)
 {
     TempFolder t;

@@ -2,6 +2,7 @@
 #include "store/SampleGenerator.h"
 
 #include <QDir>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,58 @@ TEST(CsvCommands, ExportThenImport)
     const QString newPath = imported.out.trimmed();
     EXPECT_TRUE(QFileInfo(newPath).fileName().endsWith(QStringLiteral(".db")));
     EXPECT_EQ(queryRows(newPath, QStringLiteral("SELECT count(*) FROM DataGrpData")), std::vector<QString>{"2500"});
+}
+
+// --encoding picks the CSV's bytes; --format xlsx, or an OUT named .xlsx,
+// writes a workbook instead.
+TEST(CsvCommands, EncodingsAndWorkbooks)
+{
+    TempFolder folder;
+    const QString db = folder.path(QStringLiteral("a.db"));
+    SampleOptions options;
+    options.kind = SampleOptions::Alarms;
+    options.rows = 40;
+    ASSERT_EQ(writeSampleFile(db, options), 0);
+    auto exportTo = [&](const QString& name, QStringList extra) {
+        const QString out = folder.path(name);
+        const CliResult r = runCli(QStringList{QStringLiteral("export"), db, out} + extra);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return readAll(out);
+    };
+    const QByteArray utf8 = exportTo(QStringLiteral("plain.csv"), {});
+    ASSERT_TRUE(QString::fromUtf8(utf8).contains(QStringLiteral("液位"))) << "alarm texts in Chinese";
+    EXPECT_EQ(exportTo(QStringLiteral("default.csv"), {QStringLiteral("--encoding"), QStringLiteral("utf-8")}), utf8);
+    EXPECT_EQ(exportTo(QStringLiteral("bom.csv"), {QStringLiteral("--encoding"), QStringLiteral("utf-8-bom")}),
+              "\xEF\xBB\xBF" + utf8);
+    QStringEncoder gb18030("GB18030");
+    EXPECT_EQ(exportTo(QStringLiteral("gb.csv"), {QStringLiteral("--encoding"), QStringLiteral("gb18030")}),
+              QByteArray(gb18030.encode(QString::fromUtf8(utf8))));
+
+    EXPECT_TRUE(exportTo(QStringLiteral("book.xlsx"), {}).startsWith("PK\x03\x04")) << "named .xlsx: a workbook";
+    EXPECT_TRUE(exportTo(QStringLiteral("book.dat"), {QStringLiteral("--format"), QStringLiteral("xlsx")})
+                    .startsWith("PK\x03\x04"));
+    EXPECT_EQ(exportTo(QStringLiteral("text.xlsx"), {QStringLiteral("--format"), QStringLiteral("csv")}), utf8);
+
+    const struct {
+        QStringList extra;
+        const char* errorPart;
+    } usage[] = {
+        {{QStringLiteral("--encoding"), QStringLiteral("latin1")}, "--encoding takes"},
+        {{QStringLiteral("--format"), QStringLiteral("pdf")}, "--format takes"},
+        {{QStringLiteral("--format"), QStringLiteral("xlsx"), QStringLiteral("--encoding"), QStringLiteral("gb18030")},
+         "--encoding is for CSV"},
+    };
+    for (const auto& c : usage) {
+        SCOPED_TRACE(c.errorPart);
+        const CliResult r = runCli(QStringList{QStringLiteral("export"), db, folder.path(QStringLiteral("u.out"))} + c.extra);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.errorPart))) << r.err.toStdString();
+    }
+    const CliResult toStdout = runCli({QStringLiteral("export"), db, QStringLiteral("-"), QStringLiteral("--format"),
+                                       QStringLiteral("xlsx")});
+    EXPECT_EQ(toStdout.exitCode, 2);
+    EXPECT_TRUE(toStdout.err.contains(QLatin1String("standard output"))) << toStdout.err.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("u.out"))));
 }
 
 TEST(CsvCommands, FailuresNameTheFileAndUsageErrorsGiveTwo)
