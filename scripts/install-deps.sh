@@ -13,6 +13,8 @@ PACKAGES=(
     liblog4cplus-dev libpugixml-dev libcsv-dev libxlsxwriter-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-noto-cjk
+    # Printing: the PDF tests read their files back with pdfinfo/pdftotext.
+    poppler-utils
     # The Debian package and its test: icon rendering, dependency lookup,
     # the desktop-entry and metainfo checks, reading a workbook back.
     dpkg-dev file librsvg2-bin desktop-file-utils appstream unzip

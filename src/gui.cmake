@@ -19,8 +19,13 @@ list(REMOVE_ITEM GUI_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 
 add_library(vantrel_gui STATIC ${GUI_SOURCES})
 target_include_directories(vantrel_gui PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vantrel_gui PUBLIC vantrel_core Qt6::Widgets Qt6::PrintSupport
+target_link_libraries(vantrel_gui PUBLIC vantrel_core vantrel_print Qt6::Widgets Qt6::PrintSupport
     QCustomPlotQt6::QCustomPlotQt6)
+
+# `vantrel-cli pdf --curves` draws the chart the curve view draws, which
+# takes the document, the view and the print loop.
+target_link_libraries(vantrel-cli PRIVATE vantrel_gui)
+target_compile_definitions(vantrel-cli PRIVATE VANTREL_CLI_CURVES=1)
 
 add_executable(vantrel ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 target_link_libraries(vantrel PRIVATE vantrel_gui)

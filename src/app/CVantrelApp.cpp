@@ -29,8 +29,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -444,19 +442,6 @@ void CVantrelApp::OnMergeFiles()
 {
     // No parent, as the merge works on files and not on any open document.
     CMergeDlg dialog;
-    uilib::runModal(dialog);
-}
-
-QPrinter& CVantrelApp::printer()
-{
-    if (!sharedPrinter)
-        sharedPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *sharedPrinter;
-}
-
-void CVantrelApp::OnFilePrintSetup()
-{
-    QPrintDialog dialog(&printer(), mainFrame());
     uilib::runModal(dialog);
 }
 

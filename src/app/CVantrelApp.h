@@ -13,7 +13,6 @@
 class CDocTemplate;
 class QMenu;
 class QMenuBar;
-class QPrinter;
 
 // The application: process-wide settings (message language, rows per page,
 // temporary folder, language texts), the two document templates, start-up
@@ -71,8 +70,6 @@ public:
     void OnLanguageSwitch(int target);
     void OnSetMaxRows();
     void OnMergeFiles();
-    void OnFilePrintSetup();
-    QPrinter& printer();
 
     // Where this run keeps settings, log and crash reports, decided from
     // the working directory at construction.
@@ -98,7 +95,6 @@ private:
     bool exitInstanceDone = false;
     std::unique_ptr<QMenuBar> documentMenu;
     std::vector<std::unique_ptr<QMenu>> documentMenus;
-    std::unique_ptr<QPrinter> sharedPrinter;
 };
 
 // The running application object, or null.

@@ -10,7 +10,7 @@ const std::vector<TopMenu>& documentMenu()
     static const std::vector<TopMenu> menu = {
         {{cmd::FileOpen, cmd::FileClose, cmd::FileSave, 0, cmd::ImportCsv, cmd::ExportPageCsv,
           cmd::ExportAllCsv, cmd::ExportPageXlsx, cmd::ExportAllXlsx, 0, cmd::FilePrint, cmd::PrintCurves, cmd::Query, cmd::FilePrintPreview,
-          cmd::FilePrintSetup, 0, cmd::FileMruFirst, 0, cmd::AppExit}},
+          cmd::FilePrintSetup, cmd::ExportPdf, 0, cmd::FileMruFirst, 0, cmd::AppExit}},
         {{cmd::ViewToolbar, cmd::ViewStatusBar, cmd::DrawCurves, cmd::CurveSettings, cmd::ShowReport}},
         {{cmd::LanguageChinese, cmd::LanguageEnglish}},
         {{cmd::AppAbout}},
@@ -25,6 +25,8 @@ int ownTextKey(int command)
         return langkeys::ExportDlgKey::SavePageWorkbook;
     case cmd::ExportAllXlsx:
         return langkeys::ExportDlgKey::SaveAllWorkbook;
+    case cmd::ExportPdf:
+        return langkeys::ExportDlgKey::ExportPdfItem;
     default:
         return 0;
     }

@@ -3,14 +3,22 @@
 #include "cli/CliSupport.h"
 #include "cli/CsvCommands.h"
 #include "cli/MergeCommand.h"
+#include "cli/PdfCommand.h"
 #include "cli/StoreCommands.h"
 #include "util/Licence.h"
+#include "util/Log.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
+
+#if VANTREL_CLI_CURVES
+#include <QApplication>
+#endif
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -29,6 +37,9 @@ const char kHelp[] =
     "  merge FILE OUTPUT_FOLDER               the numbered series in FILE's folder into one file\n"
     "  sample KIND OUT [--rows N] [--numeric-time] [--ulltime] [--files N]\n"
     "                                         KIND samples|alarms|oplog|series: generated files\n"
+    "  pdf FILE OUT.pdf [--page N] [--rows-per-page N] [--curves] [--language L]\n"
+    "                                         the printed report of one page, or its curves,\n"
+    "                                         as PDF on A4 (L: 0 Simplified Chinese, 1 English)\n"
     "\n"
     "  --version                              version and licence\n"
     "\n"
@@ -37,12 +48,39 @@ const char kHelp[] =
     "Exit status: 0 done, 1 the operation failed (one line on stderr: FILE: cause),\n"
     "2 usage error.\n";
 
+// Only pdf draws, and it draws into a file: it gets a GUI application on
+// Qt's offscreen platform, so it runs on a machine without a display. The
+// curves are a widget and need the widget application; every other command
+// makes no GUI application at all.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
+{
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    if (words.size() < 2 || words[1] != QLatin1String("pdf"))
+        return std::make_unique<QCoreApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's own remarks about the session (no XDG_RUNTIME_DIR, fonts) are
+    // not the command's to report: failures are one line on stderr.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "vantrel-cli: %s\n", text.toLocal8Bit().constData());
+        else
+            vlog::debugOutput(text);
+    });
+#if VANTREL_CLI_CURVES
+    if (pdfNeedsWidgets(words))
+        return std::make_unique<QApplication>(argc, argv);
+#endif
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return cli::usage(QStringLiteral("no command given"));
     const QString command = args.takeFirst();
@@ -67,5 +105,7 @@ int main(int argc, char** argv)
         return runImportCommand(args);
     if (command == QLatin1String("merge"))
         return runMergeCommand(args);
+    if (command == QLatin1String("pdf"))
+        return runPdfCommand(args);
     return cli::usage(QStringLiteral("unknown command '%1'").arg(command));
 }

@@ -6,7 +6,10 @@
 #include "curves/CTimeLabelTicker.h"
 #include "curves/CurveColours.h"
 #include "curves/CurvePage.h"
+#include "curves/CurvePrint.h"
 #include "document/CVantrelDoc.h"
+#include "document/PrintCommands.h"
+#include "docview/CommandIds.h"
 #include "docview/FileDialogSeam.h"
 #include "docview/MessageSeam.h"
 #include "util/Log.h"
@@ -144,6 +147,13 @@ CChartLineView::CChartLineView(QWidget* parent) : CView(parent)
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(plot->mapToGlobal(position));
     });
+
+    // Handled only while the curves are the active view: the print report
+    // command is the report's, print curves is ours.
+    onCommand(cmd::PrintCurves, [this] { printcommands::OnFilePrint(*this, false); });
+    onCommand(cmd::FilePrintDirect, [this] { printcommands::OnFilePrint(*this, true); });
+    onCommand(cmd::FilePrintPreview, [this] { printcommands::OnFilePrintPreview(*this); });
+    onCommand(cmd::ExportPdf, [this] { printcommands::OnExportPdf(*this); });
 }
 
 CChartLineView::~CChartLineView() = default;
@@ -162,6 +172,11 @@ CVantrelDoc* CChartLineView::getDocument() const
 void CChartLineView::OnInitialUpdate()
 {
     OnUpdateChart(Zoom::WholePage);
+}
+
+void CChartLineView::OnPrint(QPainter* painter, CPrintInfo*)
+{
+    curveprint::paintChart(*plot, curveTracker->layer(), *painter);
 }
 
 void CChartLineView::OnUpdate(CView*, long hint, QObject*)

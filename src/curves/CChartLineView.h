@@ -39,6 +39,8 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, long hint, QObject* hintObject) override;
+    // Curve printing: the chart as shown, on one page.
+    void OnPrint(QPainter* painter, CPrintInfo* info) override;
 
     // Whether a rebuild shows the whole page or keeps the time range the
     // user zoomed to.

@@ -5,6 +5,7 @@
 
 class CDocument;
 class CMDIChildWnd;
+class CPrintInfo;
 class QPainter;
 
 // A window onto a document. The document tells its views to update; each
@@ -28,6 +29,20 @@ public:
     // content is a child widget (a grid, a chart) covers itself, so Qt
     // may never paint it: such views refresh in OnUpdate instead.
     virtual void OnUpdate(CView* sender, long hint, QObject* hintObject);
+
+    // Printing, run by CPrintLoop. OnPreparePrinting runs once per job and
+    // may refuse it; the default is DoPreparePrinting. OnBeginPrinting
+    // measures for the device and sets the number of pages; OnPrint draws
+    // page info->currentPage (the default draws what OnDraw paints);
+    // OnEndPrinting follows the last page.
+    virtual bool OnPreparePrinting(CPrintInfo* info);
+    virtual void OnBeginPrinting(QPainter* painter, CPrintInfo* info);
+    virtual void OnPrint(QPainter* painter, CPrintInfo* info);
+    virtual void OnEndPrinting(QPainter* painter, CPrintInfo* info);
+    // The framework's preparation: the print dialog for a printer (not for
+    // a direct print), the file name for a PDF that has none yet. False
+    // when the user cancelled.
+    bool DoPreparePrinting(CPrintInfo* info);
 
 protected:
     virtual void OnDraw(QPainter* painter);

@@ -6,12 +6,15 @@
 #include "docview/CMDIFrameWnd.h"
 #include "docview/CView.h"
 #include "docview/CommandIds.h"
+#include "docview/DialogSeam.h"
 #include "docview/FileDialogSeam.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSettings>
 
 CWinApp* CWinApp::current = nullptr;
@@ -166,6 +169,19 @@ QAction* CWinApp::commandAction(int id)
     connect(action, &QAction::triggered, this, [this, id] { routeCommand(id); });
     actions[id] = action;
     return action;
+}
+
+QPrinter& CWinApp::printer()
+{
+    if (!sharedPrinter)
+        sharedPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *sharedPrinter;
+}
+
+void CWinApp::OnFilePrintSetup()
+{
+    QPrintDialog dialog(&printer(), frame);
+    uilib::runModal(dialog);
 }
 
 bool CWinApp::routeCommand(int id)

@@ -14,6 +14,7 @@ class CDocument;
 class CMDIFrameWnd;
 class QAction;
 class QMenu;
+class QPrinter;
 
 // The application object of the document/view layer: the templates, the
 // main frame, the recent-file list and the one QAction per command that
@@ -66,6 +67,13 @@ public:
     // The action of command `id`, made on first use; triggering it routes
     // the command through the main frame.
     QAction* commandAction(int id);
+    // The printer of every print job of the run: what print setup, the
+    // print dialog and the preview's page setup choose stays for the next
+    // job. Made on first use.
+    QPrinter& printer();
+    // Print setup: the print dialog on that printer, changing nothing but
+    // its settings.
+    void OnFilePrintSetup();
     const std::map<int, QAction*>& commandActions() const { return actions; }
     bool routeCommand(int id);
     void scheduleCommandUpdate();
@@ -81,4 +89,5 @@ private:
     CRecentFileList recentFiles;
     std::unique_ptr<QMenu> recentMenu;
     std::map<int, QAction*> actions;
+    std::unique_ptr<QPrinter> sharedPrinter;
 };

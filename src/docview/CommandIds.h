@@ -12,6 +12,9 @@ inline constexpr int FileClose = 57602;
 inline constexpr int FileSave = 57603;
 inline constexpr int FilePrintSetup = 57606;
 inline constexpr int FilePrint = 57607;
+// Prints on the printer as print setup left it, without the dialog. No
+// menu item or key sends it; it is handled where the print command is.
+inline constexpr int FilePrintDirect = 57608;
 inline constexpr int FilePrintPreview = 57609;
 inline constexpr int FileMruFirst = 57616;
 inline constexpr int EditCopy = 57634;
@@ -48,6 +51,8 @@ inline constexpr int DeleteRecord = 32958;
 inline constexpr int MergeFiles = 32959;
 inline constexpr int LanguageSelector = 32970;
 inline constexpr int ExportAllCsv = 32972;
+// Ours: the report of the page shown, or the curves, as a PDF file.
+inline constexpr int ExportPdf = 32985;
 // Added by this program: Excel workbooks beside the CSV commands.
 inline constexpr int ExportPageXlsx = 32980;
 inline constexpr int ExportAllXlsx = 32981;

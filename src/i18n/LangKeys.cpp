@@ -24,9 +24,9 @@ constexpr KeyRange keyRanges[] = {
     {InfoDlg, 19, 22, u""},
     {ExportDlg, 3, 3, u""},
     {ExportDlg, 13, 13, u""},
-    {ExportDlg, 19, 30, u""},     // 24-27 file types, 28 workbook dialog, 29-30 workbook menu items
+    {ExportDlg, 19, 31, u""},     // 24-27 file types, 28 workbook dialog, 29-31 menu items
     {PrintDlg, PageFooterFormat, PageFooterFormat, u"%d%d"},
-    {PrintDlg, 2, 3, u""},
+    {PrintDlg, 2, 5, u""},        // narrow paper, sample files only, PDF save dialog, print failed
     {QueryDlg, 1, 9, u""},
     {LineChart, 1, 8, u""},       // axis name, refusal, context menu and its dialogs
     {CurveSetDlg, 1, 14, u""},

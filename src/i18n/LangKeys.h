@@ -44,6 +44,15 @@ inline constexpr int SavePngCaption = 7;
 inline constexpr int SavePdfCaption = 8;
 } // namespace LineChartKey
 
+// PrintDlg: the footer (PageFooterFormat), the messages of printing, and
+// the save dialog of Export as PDF.
+namespace PrintDlgKey {
+inline constexpr int PaperTooNarrow = 2;
+inline constexpr int SampleDataOnly = 3;
+inline constexpr int ExportPdfCaption = 4; // the save dialog of Export as PDF
+inline constexpr int PrintFailed = 5;
+} // namespace PrintDlgKey
+
 // The status bar prompt for commands outside the toolbar table and for idle.
 inline constexpr int IdlePrompt = 0;
 
@@ -91,10 +100,11 @@ inline constexpr int CsvGb18030Type = 26;
 // The workbook save dialog: its file type and title.
 inline constexpr int WorkbookType = 27;
 inline constexpr int WorkbookSaveTitle = 28;
-// Texts of the two workbook menu items, which lie outside the menu's
-// numbered texts.
+// Texts of the menu items outside the menu's numbered texts: the two
+// workbook items and Export as PDF.
 inline constexpr int SavePageWorkbook = 29;
 inline constexpr int SaveAllWorkbook = 30;
+inline constexpr int ExportPdfItem = 31;
 } // namespace ExportDlgKey
 
 namespace LineChartKey {

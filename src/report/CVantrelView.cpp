@@ -2,6 +2,7 @@
 
 #include "report/CReportGridModel.h"
 #include "document/CsvFileCommands.h"
+#include "document/PrintCommands.h"
 #include "document/RecordCommands.h"
 #include "document/CVantrelDoc.h"
 #include "docview/CommandIds.h"
@@ -76,6 +77,10 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
     onCommand(cmd::Query, withDocument([this](CVantrelDoc& doc) { recordcommands::OnQueryData(doc, window()); }));
     onCommand(cmd::ExportPageCsv, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsCsv(doc, false); }));
     onCommand(cmd::ExportAllCsv, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsCsv(doc, true); }));
+    onCommand(cmd::FilePrint, [this] { printcommands::OnFilePrint(*this, false); });
+    onCommand(cmd::FilePrintDirect, [this] { printcommands::OnFilePrint(*this, true); });
+    onCommand(cmd::FilePrintPreview, [this] { printcommands::OnFilePrintPreview(*this); });
+    onCommand(cmd::ExportPdf, [this] { printcommands::OnExportPdf(*this); });
     onCommand(cmd::ExportPageXlsx, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsExcel(doc, false); }));
     onCommand(cmd::ExportAllXlsx, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsExcel(doc, true); }));
 }
@@ -125,6 +130,21 @@ void CVantrelView::OnUpdate(CView*, long hint, QObject* hintObject)
         refreshFromDocument();
         return;
     }
+}
+
+bool CVantrelView::OnPreparePrinting(CPrintInfo* info)
+{
+    return reportPrinting.prepare(*this, getDocument(), info);
+}
+
+void CVantrelView::OnBeginPrinting(QPainter* painter, CPrintInfo* info)
+{
+    reportPrinting.begin(*this, getDocument(), painter, info);
+}
+
+void CVantrelView::OnPrint(QPainter* painter, CPrintInfo* info)
+{
+    reportPrinting.print(painter, info);
 }
 
 void CVantrelView::takeAlarmTexts(CVantrelDoc& doc)

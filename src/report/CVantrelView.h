@@ -1,5 +1,6 @@
 #pragma once
 #include "docview/CView.h"
+#include "report/CReportPrinting.h"
 
 #include <QString>
 
@@ -48,6 +49,13 @@ public:
 
     void OnUpdate(CView* sender, long hint, QObject* hintObject) override;
 
+    // Report printing (CReportPrinting): sample files only; the rows of the
+    // page shown.
+    bool OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(QPainter* painter, CPrintInfo* info) override;
+    void OnPrint(QPainter* painter, CPrintInfo* info) override;
+    const CReportPrinting& printing() const { return reportPrinting; }
+
 private:
     // Takes the alarm texts of the document's alarm-text language.
     void takeAlarmTexts(CVantrelDoc& doc);
@@ -61,4 +69,5 @@ private:
     bool columnsBuilt = false;
     QTableView* table = nullptr;
     CReportGridModel* model = nullptr;
+    CReportPrinting reportPrinting;
 };

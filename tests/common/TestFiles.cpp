@@ -123,3 +123,40 @@ KeyedCells keyedCells(const RecordPage& page)
         result.emplace_back(record.key, record.cells);
     return result;
 }
+
+namespace {
+
+QString runTool(const QString& program, const QStringList& args, bool* ok)
+{
+    QProcess p;
+    p.start(program, args);
+    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+PdfFacts readPdf(const QString& path)
+{
+    PdfFacts facts;
+    bool ok = false;
+    const QString info = runTool(QStringLiteral("pdfinfo"), {path}, &ok);
+    if (!ok)
+        return facts;
+    facts.read = true;
+    for (const QString& line : info.split(u'\n')) {
+        const QString value = line.section(u':', 1).trimmed();
+        if (line.startsWith(QLatin1String("Pages:")))
+            facts.pages = value.toInt();
+        else if (line.startsWith(QLatin1String("Title:")))
+            facts.title = value;
+        else if (line.startsWith(QLatin1String("Page size:")))
+            facts.pageSize = value;
+    }
+    for (int page = 1; page <= facts.pages; ++page)
+        facts.pageTexts << runTool(QStringLiteral("pdftotext"),
+                                   {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                    QString::number(page), QStringLiteral("-layout"), path, QStringLiteral("-")},
+                                   &ok);
+    return facts;
+}

@@ -58,3 +58,14 @@ CliResult runCli(const QStringList& args, const QString& workingDir = QString())
 // limits, signal dispositions).
 CliResult runCliWith(const QStringList& args, const QStringList& environment,
                      const std::function<void()>& childSetup = {});
+
+// A PDF file as poppler's pdfinfo and pdftotext read it back.
+struct PdfFacts {
+    bool read = false;  // pdfinfo took the file
+    int pages = 0;
+    QString title;
+    QString pageSize;   // "612 x 792 pts (letter)"
+    // The text of each page, in reading order.
+    QStringList pageTexts;
+};
+PdfFacts readPdf(const QString& path);
