@@ -8,7 +8,6 @@
 #include "i18n/LangFormat.h"
 #include "i18n/LangKeys.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace {
 
@@ -49,23 +47,6 @@ QString typedPath(const QString& text)
 
 // "Files merged: N"; the merge's own keys live with the merge.
 constexpr int mergedCountKey = langkeys::MergeDlgCountKey::MergedCount;
-
-// "Files skipped: N" and their names, so the user sees which files of the
-// folder are not in the merged file (numbered otherwise, of another shape,
-// unreadable); nothing when none was. A long list is cut: the message box
-// must still fit on the screen.
-QString skippedFilesText(const QStringList& skipped)
-{
-    if (skipped.isEmpty())
-        return QString();
-    constexpr int shownNames = 10;
-    QString shown = u'\n' + formatLangText(text(langkeys::MergeDlgCountKey::SkippedCount), {qint64(skipped.size())});
-    for (int i = 0; i < std::min(int(skipped.size()), shownNames); ++i)
-        shown += u'\n' + QFileInfo(skipped[i]).fileName();
-    if (skipped.size() > shownNames)
-        shown += QStringLiteral("\n…");
-    return shown;
-}
 
 } // namespace
 
@@ -169,7 +150,14 @@ void CMergeDlg::OnOK()
             outputPath = outcome.outputPath;
             showPaths();
             message += u'\n' + formatLangText(text(mergedCountKey), {outcome.mergedFiles});
-            message += skippedFilesText(outcome.skippedFiles);
+        }
+        // Files of the series that were left out (locked by another
+        // program, damaged, of another shape): a merge that only said
+        // "complete" would be taken for one of every file.
+        if (!outcome.skippedFiles.isEmpty()) {
+            message += QStringLiteral("\n\n") + text(MergeDlgKey::SkippedFiles);
+            for (qsizetype i = 0; i < outcome.skippedFiles.size(); ++i)
+                message += QStringLiteral("\n%1: %2").arg(outcome.skippedFiles[i], outcome.skipReasons.value(i));
         }
         uilib::showMessage(this, message);
         return;

@@ -135,7 +135,8 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
 
     DataFileKind kind = fileKind;
     if (fileStore.openDataFile(path, kind) != CDataOperator::Opened) {
-        showInfo(fileStore.recordCount != 0 ? langkeys::InfoDlgKey::NotADataFile : langkeys::InfoDlgKey::NoRecords);
+        showInfo(fileStore.recordCount != 0 ? langkeys::InfoDlgKey::NotADataFile : langkeys::InfoDlgKey::NoRecords,
+                 openProblem());
         return false;
     }
     fileKind = kind;
@@ -150,8 +151,13 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
     displayColumnCount = fileStore.shownColumnCount();
     rowsPerPage = fileStore.rowsPerPage;
     if (page().columns.isEmpty() || page().records.empty() || displayColumnCount <= 0 || rowsPerPage <= 0
-        || recordCount <= 0)
+        || recordCount <= 0) {
+        // Page 1 unreadable (a damaged record): the window closes again,
+        // and the user hears why instead of seeing nothing happen.
+        if (fileStore.errorCode != 0)
+            showInfo(langkeys::InfoDlgKey::NotADataFile, openProblem());
         return false;
+    }
 
     for (const QString& name : page().columns) {
         curveList.push_back(CurveSelection{name, 1});
@@ -408,9 +414,19 @@ bool CVantrelDoc::hasExportableData()
     return false;
 }
 
-void CVantrelDoc::showInfo(int key) const
+// What the store says beyond "not a valid data-record file", which the
+// message says already: a file locked by another program, a damaged one.
+QString CVantrelDoc::openProblem() const
 {
-    uilib::showMessage(mainWindow(), langText(langkeys::InfoDlg, key));
+    return (fileStore.errorCode & 0xFF) == SQLITE_NOTADB ? QString() : describeSqliteCode(fileStore.errorCode);
+}
+
+void CVantrelDoc::showInfo(int key, const QString& detail) const
+{
+    QString message = langText(langkeys::InfoDlg, key);
+    if (!detail.isEmpty())
+        message += QStringLiteral("\n\n") + detail;
+    uilib::showMessage(mainWindow(), message);
 }
 
 void CVantrelDoc::OnFileSave()

@@ -105,10 +105,11 @@ public:
     bool recordTimeSpan(QDateTime& first, QDateTime& last);
 
     // The current page as the CSV export takes it, alarm IDs shown as
-    // `alarmTexts` say.
+    // `alarmTexts` say. The open file itself is never a place to save the
+    // CSV: the save dialog lets the user pick it, and the export refuses it.
     CsvExport::PageView exportView(const CsvExport::AlarmTextMap& alarmTexts) const
     {
-        return {page(), fileKind, displayColumnCount, alarmTexts};
+        return {page(), fileKind, displayColumnCount, alarmTexts, fileStore.filePath};
     }
     // Every record of the file as CSV (CsvExport::exportAll).
     CsvResult exportAllCsv(const QString& path, const CsvExport::AlarmTextMap& alarmTexts,
@@ -154,8 +155,10 @@ public:
     std::list<CurveSelection> curveList;
     std::map<QString, CurveStyle> curveStyles;
 
-    // A message owned by the main window.
-    void showInfo(int key) const;
+    // A message owned by the main window: the text of the key, with what
+    // went wrong in plain words under it.
+    void showInfo(int key, const QString& detail = QString()) const;
+    QString openProblem() const;
 
 signals:
     // The page shown and the number of pages; after a page load, and when

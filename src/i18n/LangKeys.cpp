@@ -41,8 +41,8 @@ constexpr KeyRange keyRanges[] = {
     {LineTypeDlg, 1, 2, u""},     // caption, Cancel
     {SetMaxRowsDlg, RowsOutOfRange, RowsOutOfRange, u"%d"},
     {SetMaxRowsDlg, 2, 4, u""},
-    {MergeDlg, 1, 11, u""},
-    {MergeDlg, MergeDlgCountKey::MergedCount, MergeDlgCountKey::SkippedCount, u"%d"},
+    {MergeDlg, 1, 12, u""},
+    {MergeDlg, MergeDlgCountKey::MergedCount, MergeDlgCountKey::MergedCount, u"%d"},
 };
 
 std::vector<LangKey> expand()

@@ -108,7 +108,6 @@ inline constexpr int FindClose = 10;
 // The merge's count of files merged (%d); the merge's other keys are its own.
 namespace MergeDlgCountKey {
 inline constexpr int MergedCount = 13;
-inline constexpr int SkippedCount = 14;    // files of the folder left out (%d), their names follow
 } // namespace MergeDlgCountKey
 
 namespace ExportDlgKey {

@@ -52,6 +52,8 @@ public:
     virtual ~CDataOperator();
 
     int setRowsPerPage(int n);
+    // On NotReadable errorCode tells a locked or damaged file from one that
+    // is none.
     OpenResult openDataFile(const QString& path, DataFileKind& kind);
     int closeDataFile();
     // Replaces `page` with page p (from 1) and remembers p as pageNumber.
@@ -117,6 +119,16 @@ public:
     // Columns of the shown table without ullTime.
     int shownColumnCount() const { return columnCount - (ullTimeIndex > 0 ? 1 : 0); }
 
+    // Set before openDataFile by callers that only read (the command-line
+    // tool): the file is opened with SQLITE_OPEN_READONLY, so nothing is
+    // written to it and a -wal beside it stays as it is.
+    bool readOnly = false;
+    // The SQLite code and message behind the last failed open, page read or
+    // extraction (0 and empty when it had none, as for a missing key); see
+    // describeSqliteCode for the codes a user can act on.
+    int errorCode = 0;
+    QString errorText;
+
     // Members read by the document, the views and the commands; only the
     // store writes them.
     CppSQLite3DB db;
@@ -140,6 +152,8 @@ public:
 
 private:
     int discoverTables();
+    void openConnection(const QString& path);
+    void noteError(const CppSQLite3Exception& e);
     void chooseRowidAlias();
     void findPageStarts(qint64 records);
     void pageStartsAfterAdd(qint64 newRowid);

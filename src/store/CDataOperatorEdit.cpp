@@ -3,9 +3,8 @@
 #include "store/CDataOperator.h"
 
 #include "util/Log.h"
-#include "util/PathUtil.h"
+#include "util/NewFile.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <ctime>
@@ -29,12 +28,6 @@ int runLikeExecUpdate(CppSQLite3DB& db, CppSQLite3Statement& statement)
         throw CppSQLite3Exception(rc, text);
     }
     return sqlite3_reset(statement.handle());
-}
-
-void removeDatabaseFile(const QString& path)
-{
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
 }
 
 } // namespace
@@ -367,8 +360,12 @@ CDataOperator::ExtractResult CDataOperator::exportTimeRange(const QString& newPa
                                                            const QString& end,
                                                            const std::function<bool(qint64)>& progress)
 {
-    const bool existedBefore = pathExists(newPath);
-    bool created = false;
+    errorCode = 0;
+    errorText.clear();
+    // The new file is written under a temporary name and renamed to newPath
+    // only when it is complete: a run that is killed or fails leaves nothing
+    // a user could open as a whole extraction.
+    NewFile target;
     CppSQLite3DB out;
     try {
         const QString table = quoteIdentifier(tableName);
@@ -400,8 +397,12 @@ CDataOperator::ExtractResult CDataOperator::exportTimeRange(const QString& newPa
         if (q.atEnd())
             return NoneInRange;
 
-        created = !existedBefore;
-        out.open(newPath);
+        if (!target.create(newPath)) {
+            errorCode = SQLITE_CANTOPEN;
+            errorText = target.error();
+            return ExtractError;
+        }
+        out.open(target.tempPath());
         const int n = q.columnCount();
         QStringList definitions, names, marks;
         for (int i = 0; i < n; ++i) {
@@ -423,28 +424,29 @@ CDataOperator::ExtractResult CDataOperator::exportTimeRange(const QString& newPa
             if (progress && copied % 4096 == 0 && !progress(copied)) {
                 insert.release();
                 out.close();
-                if (created)
-                    removeDatabaseFile(newPath);
                 return ExtractCancelled;
             }
         }
-        if (out.execUpdate(QStringLiteral("commit")) != 0)
-            throw CppSQLite3Exception(SQLITE_BUSY, QStringLiteral("commit failed"));
+        if (const int rc = out.execUpdate(QStringLiteral("commit")); rc != 0)
+            throw CppSQLite3Exception(rc, QStringLiteral("commit failed: ") + QString::fromUtf8(sqlite3_errstr(rc)));
         q.release();
         insert.release();
         range.release();
         out.close();
+        if (!target.commit(newPath)) {
+            errorCode = SQLITE_CANTOPEN;
+            errorText = target.error();
+            return ExtractError;
+        }
         if (progress)
             progress(copied);
         return Extracted;
     } catch (const CppSQLite3Exception& e) {
-        debugError(e);
+        noteError(e);
         try {
             out.close();
         } catch (const CppSQLite3Exception&) {
         }
-        if (created)
-            removeDatabaseFile(newPath);
         return ExtractError;
     }
 }

@@ -42,7 +42,7 @@ protected:
     }
     QStringList folderEntries(const QString& folder) const
     {
-        return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     QStringList captions;
@@ -135,6 +135,40 @@ TEST_F(CsvFileCommandsTest, NothingToExportAndCancelledDialogWriteNothing)
     EXPECT_EQ(captions.size(), 1);
     EXPECT_TRUE(messages->shown.empty());
     EXPECT_FALSE(QFileInfo::exists(work->path(QStringLiteral("never.csv"))));
+}
+
+// The save dialog lets the user pick the open data-record file itself (or
+// a link to it); the export replaced the database with CSV text.
+TEST_F(CsvFileCommandsTest, SavingOverTheOpenFileIsRefused)
+{
+    const QString path = sample(QStringLiteral("line.db"), SampleOptions::Samples, 30);
+    const QString link = work->path(QStringLiteral("data/link.db"));
+    ASSERT_TRUE(QFile::link(path, link));
+    CVantrelDoc* doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    const QByteArray before = readAll(path);
+    const struct {
+        const char* name;
+        QString answer;
+        int command;
+    } cases[] = {
+        {"page onto the file", path, cmd::ExportPageCsv},
+        {"all pages onto a link to it", link, cmd::ExportAllCsv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->shown.clear();
+        answerFilesWith(c.answer);
+        frame->routeCommand(c.command);
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_EQ(messages->shown.front().text, exportText(3) + QStringLiteral("\n\n") + c.answer
+                                                     + QStringLiteral(": is the data-record file being exported; "
+                                                                      "choose another name"));
+        EXPECT_EQ(readAll(path), before);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    EXPECT_EQ(folderEntries(work->path(QStringLiteral("data"))), (QStringList{"line.db", "link.db"}));
+    close(doc);
 }
 
 TEST_F(CsvFileCommandsTest, CancelledExportOfAllPagesKeepsTheOldFile)

@@ -109,9 +109,6 @@ TEST_F(MergeDlgTest, PathsCanBeTypedOrPasted)
     SampleOptions options;
     options.rows = 5;
     ASSERT_EQ(writeSampleSeries(series, 2, options), 0);
-    // Numbered as the series but of another shape: left out, and named.
-    options.kind = SampleOptions::Alarms;
-    ASSERT_EQ(writeSampleFile(QDir(series).filePath(QStringLiteral("Line2_3.db")), options), 0);
     EXPECT_EQ(langText(langkeys::MergeDlg, 2), QStringLiteral("File of the series:"));
 
     DialogAnswer answer([&](QDialog& dialog) {
@@ -131,9 +128,32 @@ TEST_F(MergeDlgTest, PathsCanBeTypedOrPasted)
         return int(QDialog::Rejected);
     });
     EXPECT_TRUE(frame->routeCommand(cmd::MergeFiles));
-    EXPECT_EQ(messages->texts(), QStringList{mergeText(11) + u'\n' + formatLangText(mergeText(13), {2}) + u'\n'
-                                             + formatLangText(mergeText(14), {1}) + QStringLiteral("\nLine2_3.db")});
+    EXPECT_EQ(messages->texts(), QStringList{mergeText(11) + u'\n' + formatLangText(mergeText(13), {2})});
     EXPECT_EQ(outputShown, QStringList{QDir(out).filePath(QStringLiteral("Line2Merge.db"))});
+}
+
+// Files of the series that were left out used to go unmentioned: the
+// result said "complete" for a merge that missed a locked or broken file.
+TEST_F(MergeDlgTest, TheResultNamesTheFilesLeftOut)
+{
+    const QString series = work->path(QStringLiteral("log/Line1"));
+    const QString out = work->path(QStringLiteral("out"));
+    QDir().mkpath(out);
+    SampleOptions options;
+    options.rows = 5;
+    ASSERT_EQ(writeSampleSeries(series, 2, options), 0);
+    const QString notADatabase = QDir(series).filePath(QStringLiteral("Line1_3.db"));
+    writeAll(notADatabase, QByteArray("not a database\n").repeated(100));
+    const QString otherShape = QDir(series).filePath(QStringLiteral("Line1_4.db"));
+    execSql(otherShape, QStringLiteral("CREATE TABLE DataGrpData(RecordNo INTEGER PRIMARY KEY, CollectTime TEXT)"));
+
+    runDialog(QDir(series).filePath(QStringLiteral("Line1_1.db")), out);
+    EXPECT_EQ(messages->texts(),
+              QStringList{mergeText(11) + u'\n' + formatLangText(mergeText(13), {2}) + QStringLiteral("\n\n")
+                          + mergeText(12) + u'\n' + notADatabase
+                          + QStringLiteral(": not a data-record file (not an SQLite database)\n") + otherShape
+                          + QStringLiteral(": its DataGrpData is not defined as the chosen file's")});
+    EXPECT_EQ(outputShown, QStringList{QDir(out).filePath(QStringLiteral("Line1Merge.db"))});
 }
 
 TEST_F(MergeDlgTest, EachMissingOrWrongPathHasItsMessage)
@@ -175,7 +195,7 @@ TEST_F(MergeDlgTest, EachMissingOrWrongPathHasItsMessage)
         // The output edit still shows the folder chosen, not a file.
         EXPECT_EQ(outputShown, QStringList{c.folder});
     }
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST_F(MergeDlgTest, CancelledMergeLeavesNoFile)
@@ -195,7 +215,7 @@ TEST_F(MergeDlgTest, CancelledMergeLeavesNoFile)
     runDialog(QDir(series).filePath(QStringLiteral("Tank_1.db")), out);
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(messages->shown.empty());
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_EQ(outputShown, QStringList{out});
 }
 
