@@ -161,9 +161,11 @@ TEST_F(CsvFileCommandsTest, SavingOverTheOpenFileIsRefused)
         answerFilesWith(c.answer);
         frame->routeCommand(c.command);
         ASSERT_EQ(messages->shown.size(), 1u);
-        EXPECT_EQ(messages->shown.front().text, exportText(3) + QStringLiteral("\n\n") + c.answer
-                                                     + QStringLiteral(": is the data-record file being exported; "
-                                                                      "choose another name"));
+        // The message in the user's language; the core's words in its details.
+        EXPECT_EQ(messages->shown.front().text, exportText(3));
+        EXPECT_EQ(messages->shown.front().detail, c.answer
+                                                      + QStringLiteral(": is the data-record file being exported; "
+                                                                       "choose another name"));
         EXPECT_EQ(readAll(path), before);
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }

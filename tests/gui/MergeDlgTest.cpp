@@ -62,6 +62,18 @@ protected:
         EXPECT_TRUE(frame->routeCommand(cmd::MergeFiles));
     }
 
+    // A series of `files` files of 5 records under log/<name>, and the
+    // output folder out/.
+    QString writeSeries(const QString& name, int files)
+    {
+        const QString folder = work->path(QStringLiteral("log/") + name);
+        SampleOptions options;
+        options.rows = 5;
+        EXPECT_EQ(writeSampleSeries(folder, files, options), 0);
+        QDir().mkpath(work->path(QStringLiteral("out")));
+        return folder;
+    }
+
     std::vector<uilib::FileDialogRequest> requests;
     QStringList outputShown;
     QString chosenShown;
@@ -103,12 +115,8 @@ TEST_F(MergeDlgTest, MergesTheSeriesAndShowsTheNewPathEachTime)
 // pasted, and the source's chooser asks for what its label names: a file.
 TEST_F(MergeDlgTest, PathsCanBeTypedOrPasted)
 {
-    const QString series = work->path(QStringLiteral("log/Line2"));
+    const QString series = writeSeries(QStringLiteral("Line2"), 2);
     const QString out = work->path(QStringLiteral("out"));
-    QDir().mkpath(out);
-    SampleOptions options;
-    options.rows = 5;
-    ASSERT_EQ(writeSampleSeries(series, 2, options), 0);
     EXPECT_EQ(langText(langkeys::MergeDlg, 2), QStringLiteral("File of the series:"));
 
     DialogAnswer answer([&](QDialog& dialog) {
@@ -136,12 +144,8 @@ TEST_F(MergeDlgTest, PathsCanBeTypedOrPasted)
 // result said "complete" for a merge that missed a locked or broken file.
 TEST_F(MergeDlgTest, TheResultNamesTheFilesLeftOut)
 {
-    const QString series = work->path(QStringLiteral("log/Line1"));
+    const QString series = writeSeries(QStringLiteral("Line1"), 2);
     const QString out = work->path(QStringLiteral("out"));
-    QDir().mkpath(out);
-    SampleOptions options;
-    options.rows = 5;
-    ASSERT_EQ(writeSampleSeries(series, 2, options), 0);
     const QString notADatabase = QDir(series).filePath(QStringLiteral("Line1_3.db"));
     writeAll(notADatabase, QByteArray("not a database\n").repeated(100));
     const QString otherShape = QDir(series).filePath(QStringLiteral("Line1_4.db"));
