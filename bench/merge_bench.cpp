@@ -46,13 +46,13 @@ QString writeShellScript(const QString& folder, const QString& scriptPath)
     std::string first, list, schema;
     std::vector<std::string> names;
     if (readMergeColumns(chosen.toStdString(), first, list, &names) != 0 ||
-        readDataGroupSchema(chosen.toStdString(), schema) != 0)
+        readMergeSchema(chosen.toStdString(), schema) != 0)
         std::abort();
     QFile file(scriptPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         std::abort();
     QTextStream s(&file);
-    s << QString::fromStdString(rewriteFirstColumn(schema, first)) << ";\n";
+    s << QString::fromStdString(schema) << ";\n";
     // Names and paths quoted as the merge quotes them, so a bench folder or
     // a column name holding a quote still gives a script the shell can run.
     QStringList quotedNames;

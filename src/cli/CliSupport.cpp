@@ -1,5 +1,12 @@
 #include "cli/CliSupport.h"
 
+#include "store/CDataOperator.h"
+#include "util/NewFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
@@ -15,11 +22,20 @@ void onInterrupt(int)
 
 } // namespace
 
-InterruptGuard::InterruptGuard() : previous(std::signal(SIGINT, onInterrupt)) {}
+namespace {
+const int kCancelSignals[] = {SIGINT, SIGTERM, SIGHUP};
+}
+
+InterruptGuard::InterruptGuard()
+{
+    for (int i = 0; i < 3; ++i)
+        previous[i] = std::signal(kCancelSignals[i], onInterrupt);
+}
 
 InterruptGuard::~InterruptGuard()
 {
-    std::signal(SIGINT, previous);
+    for (int i = 0; i < 3; ++i)
+        std::signal(kCancelSignals[i], previous[i]);
 }
 
 bool InterruptGuard::interrupted()
@@ -43,6 +59,51 @@ int usage(const QString& message)
 void out(const QString& line)
 {
     std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+}
+
+bool finishOutput(const QString& newFile)
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    const int error = errno;
+    QString cause = systemErrorText(error ? error : EIO);
+    if (!newFile.isEmpty() && QFile::remove(newFile))
+        cause += QStringLiteral("; %1 was removed, its name could not be reported").arg(newFile);
+    fail(QStringLiteral("standard output"), cause);
+    return false;
+}
+
+QString storeProblem(const CDataOperator& store)
+{
+    const QString plain = describeSqliteCode(store.errorCode);
+    return plain.isEmpty() ? store.errorText : plain;
+}
+
+int openForReading(CDataOperator& store, const QString& path, int rowsPerPage, DataFileKind* kind)
+{
+    store.readOnly = true;
+    store.setRowsPerPage(rowsPerPage);
+    const int result = store.openDataFile(path, *kind);
+    // The open reads page 1; a page that SQLite cannot read (a damaged
+    // record) leaves it empty, which would pass for a file without data.
+    if (result == CDataOperator::Opened && store.page.records.empty() && store.errorCode != 0)
+        return fail(path, QStringLiteral("page 1 cannot be read: %1").arg(storeProblem(store)));
+    if (result == CDataOperator::Opened)
+        return Ok;
+    if (result == CDataOperator::NothingAtPath)
+        return fail(path, QStringLiteral("no such file or folder"));
+    if (QFileInfo(path).isDir())
+        return fail(path, QStringLiteral("is a folder, not a data-record file"));
+    if (!describeSqliteCode(store.errorCode).isEmpty())
+        return fail(path, describeSqliteCode(store.errorCode));
+    if (store.recordCount == 0)
+        return fail(path, QStringLiteral("table %1 holds no records").arg(store.tableName));
+    if ((store.errorCode & 0xFF) == SQLITE_READONLY)
+        return fail(path, QStringLiteral("a change to it was cut short (a -journal lies beside it); open it once "
+                                         "in the application so SQLite can undo the change, then try again"));
+    if ((store.errorCode & 0xFF) == SQLITE_CANTOPEN || (store.errorCode & 0xFF) == SQLITE_PERM)
+        return fail(path, QStringLiteral("cannot be opened (%1)").arg(store.errorText));
+    return fail(path, QStringLiteral("not a data-record file (no table, or not an SQLite database)"));
 }
 
 bool takeOption(QStringList& args, const QString& name, QString* value, bool* present)
@@ -74,7 +135,12 @@ bool parseInt(const QString& text, int low, int high, int* value)
     return true;
 }
 
-Progress::Progress(QString label_) : label(std::move(label_)), enabled(isatty(STDERR_FILENO) == 1) {}
+Progress::Progress(QString label_)
+    : label(std::move(label_))
+    , enabled(isatty(STDERR_FILENO) == 1)
+    , stopAt(qEnvironmentVariableIntValue("VANTREL_TEST_STOP_AT_PROGRESS"))
+{
+}
 
 Progress::~Progress()
 {
@@ -84,6 +150,12 @@ Progress::~Progress()
 
 void Progress::update(qint64 done, qint64 total)
 {
+    if (stopAt > 0 && ++reports == stopAt) {
+        std::fprintf(stderr, "stopped at progress %d\n", stopAt);
+        std::fflush(stderr);
+        while (!InterruptGuard::interrupted())
+            pause();
+    }
     if (!enabled)
         return;
     shown = true;

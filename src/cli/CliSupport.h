@@ -1,10 +1,14 @@
 #pragma once
+#include "store/RecordPage.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 
 // Shared pieces of the vantrel-cli commands: exit codes, the one-line
-// error report and option parsing.
+// error report, opening a data-record file and option parsing.
+class CDataOperator;
+
 namespace cli {
 
 enum Exit { Ok = 0, Failed = 1, Usage = 2 };
@@ -13,6 +17,21 @@ enum Exit { Ok = 0, Failed = 1, Usage = 2 };
 int fail(const QString& file, const QString& cause);
 int usage(const QString& message);
 void out(const QString& line);
+// Flushes standard output. False (with the failure reported on stderr)
+// when it could not be written - a full disk, a closed pipe - so a command
+// whose result is a printed path does not claim success for a path nobody
+// received. `newFile`, when given, is removed then: a file whose name is
+// lost is of no use and would look like the work of a later run.
+bool finishOutput(const QString& newFile = QString());
+
+// Opens a data-record file into the store for reading only (nothing is
+// written to it, a -wal beside it stays as it is) and reads page 1. Ok, or
+// Failed after one line saying why: no such file, a folder, locked by
+// another program, damaged, not a data-record file, no records.
+int openForReading(CDataOperator& store, const QString& path, int rowsPerPage, DataFileKind* kind);
+// The store's last SQLite failure in words ("the file is damaged"), or
+// its message when it is none a user can act on.
+QString storeProblem(const CDataOperator& store);
 
 // Takes "--name VALUE" out of args; false when the option is there without
 // a value. *value is untouched when the option is absent.
@@ -21,10 +40,10 @@ bool takeFlag(QStringList& args, const QString& name);
 // A whole positive number within [low, high].
 bool parseInt(const QString& text, int low, int high, int* value);
 
-// While one lives, Ctrl+C no longer kills the process but sets a flag that
-// the command's progress callback turns into a cancel, so a half-written
-// output goes away and an old file stays as it was. The previous handler
-// comes back when the guard goes.
+// While one lives, Ctrl+C, SIGTERM (kill, timeout) and SIGHUP no longer
+// kill the process but set a flag that the command's progress callback
+// turns into a cancel, so a half-written output goes away and an old file
+// stays as it was. The previous handlers come back when the guard goes.
 class InterruptGuard
 {
 public:
@@ -35,10 +54,15 @@ public:
     static bool interrupted();
 
 private:
-    void (*previous)(int);
+    void (*previous[3])(int);
 };
 
 // A progress line on stderr, only when stderr is a terminal.
+//
+// Tests of interrupted work set VANTREL_TEST_STOP_AT_PROGRESS=N: the N-th
+// report then writes "stopped at progress N" on stderr and waits, with the
+// output half-built, for the test to kill the process (or to interrupt it,
+// which cancels as Ctrl+C does).
 class Progress
 {
 public:
@@ -50,6 +74,8 @@ private:
     QString label;
     bool enabled;
     bool shown = false;
+    int reports = 0;
+    int stopAt = 0;
 };
 
 } // namespace cli

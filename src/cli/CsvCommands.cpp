@@ -6,7 +6,10 @@
 #include "store/CDataOperator.h"
 #include "xlsx/XlsxExport.h"
 
-#include <ext/stdio_filebuf.h>
+#include "util/FdStreamBuf.h"
+#include "util/NewFile.h"
+
+#include <QFileInfo>
 
 #include <climits>
 #include <ostream>
@@ -31,15 +34,6 @@ int reportFailure(const CsvResult& result, const QString& file)
     if (cause.startsWith(file + QStringLiteral(": ")))
         cause = cause.mid(file.size() + 2);
     return cli::fail(file, cause);
-}
-
-QString openFailure(int result, const CDataOperator& store)
-{
-    if (result == -1)
-        return QStringLiteral("no such file");
-    if (store.recordCount == 0)
-        return QStringLiteral("the shown table has no records");
-    return QStringLiteral("not a data-record file, or it cannot be read");
 }
 
 } // namespace
@@ -96,32 +90,36 @@ int runExportCommand(const QStringList& arguments)
         return cli::usage(QStringLiteral("export: a workbook cannot go to standard output"));
 
     CDataOperator store;
-    store.setRowsPerPage(rowsPerPage);
     DataFileKind kind = UnknownFile;
-    const int opened = store.openDataFile(file, kind);
-    if (opened < 0)
-        return cli::fail(file, openFailure(opened, store));
-    if (page > 1 && store.readPage(page) < 0)
+    if (const int rc = cli::openForReading(store, file, rowsPerPage, &kind))
+        return rc;
+    if (page > 1 && store.readPage(page) < 0) {
+        if (store.errorCode != 0)
+            return cli::fail(file, QStringLiteral("page %1 cannot be read: %2").arg(page).arg(cli::storeProblem(store)));
         return cli::fail(file, QStringLiteral("page %1 does not exist (pages: %2)").arg(page).arg(store.pageCount()));
+    }
 
     const auto texts = store.alarmTexts.find(alarmLanguage);
     const CsvExport::AlarmTextMap noTexts;
     const CsvExport::AlarmTextMap& alarmTexts = texts != store.alarmTexts.end() ? texts->second : noTexts;
-    const CsvExport::PageView view{store.page, store.fileKind, CsvExport::displayColumnCount(store), alarmTexts};
+    const CsvExport::PageView view{store.page, store.fileKind, CsvExport::displayColumnCount(store), alarmTexts,
+                                   store.filePath};
 
     cli::InterruptGuard guard;
     CsvResult result;
     {
         cli::Progress bar(QStringLiteral("export"));
         if (toStandardOutput) {
-            // Straight onto descriptor 1 with a large buffer: std::cout would
-            // hand every field to stdio on its own.
-            __gnu_cxx::stdio_filebuf<char> buffer(STDOUT_FILENO, std::ios::out, 1 << 16);
+            // Straight onto descriptor 1 with a large buffer (std::cout would
+            // hand every field to stdio on its own), keeping the errno of a
+            // failed write for the message.
+            FdStreamBuf buffer(STDOUT_FILENO);
             std::ostream stream(&buffer);
             result = onePage ? CsvExport::exportPage(stream, view, encoding)
                              : CsvExport::exportAll(stream, store, view, progressTo(bar), encoding);
-            if (result.ok && !stream.flush())
-                result = CsvResult::failure(QStringLiteral("ExportDlg"), 3, QStringLiteral("writing failed"));
+            stream.flush();
+            if (buffer.error() != 0 && !result.cancelled)
+                result = CsvResult::failure(QStringLiteral("ExportDlg"), 3, systemErrorText(buffer.error()));
         } else if (workbook) {
             result = onePage ? XlsxExport::exportPage(out, store, view)
                              : XlsxExport::exportAll(out, store, view, progressTo(bar));
@@ -134,6 +132,9 @@ int runExportCommand(const QStringList& arguments)
         return cli::Ok;
     if (result.module == QLatin1String("InfoDlg"))
         return cli::fail(file, QStringLiteral("no data to export (it needs records and more than two columns)"));
+    // A page that could not be read is the source's fault, not the output's.
+    if (result.detail.startsWith(file + QStringLiteral(": ")))
+        return reportFailure(result, file);
     return reportFailure(result, toStandardOutput ? QStringLiteral("standard output") : out);
 }
 
@@ -144,6 +145,14 @@ int runImportCommand(const QStringList& arguments)
     bool outGiven = false;
     if (!cli::takeOption(args, QStringLiteral("--out"), &out, &outGiven) || (outGiven && out.isEmpty()))
         return cli::usage(QStringLiteral("import: --out needs a file name"));
+    if (outGiven && (QFileInfo(out).isDir() || out.endsWith(u'/')))
+        return cli::usage(QStringLiteral("import: --out names a folder; it needs a file name"));
+    QString encodingName;
+    bool encodingGiven = false;
+    CsvImport::Encoding encoding = CsvImport::Encoding::Auto;
+    if (!cli::takeOption(args, QStringLiteral("--encoding"), &encodingName, &encodingGiven)
+        || (encodingGiven && !CsvImport::parseEncoding(encodingName, &encoding)))
+        return cli::usage(QStringLiteral("import: --encoding takes utf-8, utf-16, utf-16le, utf-16be or gb18030"));
     for (const QString& word : args) {
         if (word.startsWith(QLatin1String("--")))
             return cli::usage(QStringLiteral("import: unknown option ") + word);
@@ -156,10 +165,10 @@ int runImportCommand(const QStringList& arguments)
     CsvResult result;
     {
         cli::Progress bar(QStringLiteral("import"));
-        result = CsvImport::importCsv(csv, out, progressTo(bar));
+        result = CsvImport::importCsv(csv, out, progressTo(bar), encoding);
     }
     if (!result.ok)
         return reportFailure(result, csv);
     cli::out(result.newPath);
-    return cli::Ok;
+    return cli::finishOutput(result.newPath) ? cli::Ok : cli::Failed;
 }

@@ -55,8 +55,13 @@ int runMergeCommand(const QStringList& args)
         return cli::fail(outcome.failedPath.isEmpty() ? args.at(0) : outcome.failedPath, outcome.text);
     }
 
+    // Each file left out, and why: a merge that quietly dropped a locked
+    // or damaged file of the series would look complete.
+    for (qsizetype i = 0; i < outcome.skippedFiles.size(); ++i)
+        std::fprintf(stderr, "vantrel-cli: %s: skipped: %s\n", outcome.skippedFiles[i].toLocal8Bit().constData(),
+                     outcome.skipReasons.value(i).toLocal8Bit().constData());
     cli::out(outcome.outputPath);
     cli::out(QStringLiteral("merged: %1").arg(outcome.mergedFiles));
     cli::out(QStringLiteral("skipped: %1").arg(outcome.skippedFiles.size()));
-    return cli::Ok;
+    return cli::finishOutput(outcome.outputPath) ? cli::Ok : cli::Failed;
 }

@@ -20,26 +20,6 @@ const char* kindName(int kind)
     }
 }
 
-} // namespace
-
-// Opens FILE into the store, or explains in one line why it cannot.
-int openOrFail(CDataOperator& store, const QString& path, int rowsPerPage, DataFileKind* kind)
-{
-    store.setRowsPerPage(rowsPerPage);
-    const int result = store.openDataFile(path, *kind);
-    if (result == 0)
-        return cli::Ok;
-    if (result == -1)
-        return cli::fail(path, QStringLiteral("no such file or folder"));
-    if (QFileInfo(path).isDir())
-        return cli::fail(path, QStringLiteral("is a folder, not a data-record file"));
-    if (store.recordCount == 0)
-        return cli::fail(path, QStringLiteral("table %1 holds no records").arg(store.tableName));
-    return cli::fail(path, QStringLiteral("not a data-record file (no table, or not an SQLite database)"));
-}
-
-namespace {
-
 bool parseRowsPerPage(QStringList& args, int* rows)
 {
     QString text;
@@ -67,26 +47,29 @@ int runInfoCommand(QStringList args)
         return cli::usage(QStringLiteral("usage: vantrel-cli info FILE [--rows-per-page N]"));
     CDataOperator store;
     DataFileKind kind = UnknownFile;
-    if (const int rc = openOrFail(store, args[0], rowsPerPage, &kind))
+    if (const int rc = cli::openForReading(store, args[0], rowsPerPage, &kind))
         return rc;
     cli::out(QStringLiteral("kind: %1").arg(QLatin1String(kindName(kind))));
     cli::out(QStringLiteral("table: %1").arg(store.tableName));
-    QStringList shown = store.page.columns;
-    // Alarm side-table columns are part of the grid, not of the table.
-    shown = shown.mid(0, store.columnCount - (store.ullTimeIndex >= 0 ? 1 : 0));
-    cli::out(QStringLiteral("columns: %1").arg(shown.join(u',')));
+    // The columns the grid shows and the CSV header names: an alarm file's
+    // side-table columns included.
+    cli::out(QStringLiteral("columns: %1").arg(store.page.columns.join(u',')));
     cli::out(QStringLiteral("records: %1").arg(store.recordCount));
     cli::out(QStringLiteral("pages: %1").arg(store.pageCount()));
     cli::out(QStringLiteral("time: %1").arg(store.numericTime ? QStringLiteral("milliseconds") : QStringLiteral("text")));
-    return cli::Ok;
+    return cli::finishOutput() ? cli::Ok : cli::Failed;
 }
 
 int runQueryCommand(QStringList args)
 {
     QString outPath;
     bool hasOut = false;
-    if (!cli::takeOption(args, QStringLiteral("--out"), &outPath, &hasOut))
+    if (!cli::takeOption(args, QStringLiteral("--out"), &outPath, &hasOut) || (hasOut && outPath.isEmpty()))
         return cli::usage(QStringLiteral("--out needs a file name"));
+    // SQLite takes "" for a private temporary database that vanishes at
+    // close: the query would print an empty line and claim success.
+    if (hasOut && (QFileInfo(outPath).isDir() || outPath.endsWith(u'/')))
+        return cli::usage(QStringLiteral("--out names a folder; it needs a file name"));
     if (args.size() != 3)
         return cli::usage(QStringLiteral("usage: vantrel-cli query FILE START END [--out DB]"));
     const QString& file = args[0];
@@ -99,7 +82,7 @@ int runQueryCommand(QStringList args)
 
     CDataOperator store;
     DataFileKind kind = UnknownFile;
-    if (const int rc = openOrFail(store, file, 1000, &kind))
+    if (const int rc = cli::openForReading(store, file, 1000, &kind))
         return rc;
     if (kind != SampleData)
         return cli::fail(file, QStringLiteral("holds no sampled data (DataGrpData); time ranges need it"));
@@ -109,20 +92,29 @@ int runQueryCommand(QStringList args)
 
     cli::InterruptGuard guard;
     cli::Progress progress(QStringLiteral("extracting"));
-    const int result = store.exportTimeRange(path, start, end, [&](qint64 done) {
+    const CDataOperator::ExtractResult result = store.exportTimeRange(path, start, end, [&](qint64 done) {
         progress.update(done);
         return !cli::InterruptGuard::interrupted();
     });
     switch (result) {
-    case 0:
+    case CDataOperator::Extracted:
         break;
-    case -1: return cli::fail(file, QStringLiteral("holds no records"));
-    case -2: return cli::fail(file, QStringLiteral("no record lies between %1 and %2").arg(start, end));
-    case -4: return cli::fail(path, QStringLiteral("cancelled"));
-    default: return cli::fail(path, QStringLiteral("could not be written"));
+    case CDataOperator::TableEmpty: return cli::fail(file, QStringLiteral("holds no records"));
+    case CDataOperator::NoneInRange:
+        return cli::fail(file, QStringLiteral("no record lies between %1 and %2").arg(start, end));
+    case CDataOperator::ExtractCancelled: return cli::fail(path, QStringLiteral("cancelled"));
+    case CDataOperator::ExtractError: {
+        // A locked or damaged source shows while reading it; anything else
+        // here is about the new file: a missing or read-only folder, a
+        // full disk, a name taken meanwhile.
+        const int code = store.errorCode & 0xFF;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            return cli::fail(file, cli::storeProblem(store));
+        return cli::fail(path, QStringLiteral("could not be written: %1").arg(cli::storeProblem(store)));
+    }
     }
     cli::out(path);
-    return cli::Ok;
+    return cli::finishOutput(path) ? cli::Ok : cli::Failed;
 }
 
 int runSampleCommand(QStringList args)

@@ -1,7 +1,6 @@
 #include "cli/TrendCommand.h"
 
 #include "cli/CliSupport.h"
-#include "cli/StoreCommands.h"
 #include "store/CDataOperator.h"
 #include "store/CTrendScan.h"
 
@@ -40,7 +39,7 @@ int runTrendCommand(QStringList args)
 
     CDataOperator store;
     DataFileKind kind = UnknownFile;
-    if (const int rc = openOrFail(store, file, 1000, &kind))
+    if (const int rc = cli::openForReading(store, file, 1000, &kind))
         return rc;
     if (kind != SampleData)
         return cli::fail(file, QStringLiteral("holds no sampled data (DataGrpData); the trend needs it"));
@@ -88,5 +87,5 @@ int runTrendCommand(QStringList args)
             fields << CTrendBuckets::valueText(buckets.low(b, c)) << CTrendBuckets::valueText(buckets.high(b, c));
         cli::out(fields.join(u','));
     }
-    return cli::Ok;
+    return cli::finishOutput() ? cli::Ok : cli::Failed;
 }

@@ -30,7 +30,9 @@ const char kHelp[] =
     "  export FILE OUT.csv|OUT.xlsx|- [--page N] [--rows-per-page N] [--alarm-language L]\n"
     "         [--encoding utf-8|utf-8-bom|gb18030] [--format csv|xlsx]\n"
     "                                         all records or one page as CSV or an Excel workbook\n"
-    "  import CSV [--out DB]                  a CSV file into a new data-record file\n"
+    "  import CSV [--out DB] [--encoding E]   a CSV file into a new data-record file\n"
+    "                                         (E: utf-8, utf-16, utf-16le, utf-16be, gb18030;\n"
+    "                                         without it UTF-8, UTF-16 by its mark, else GB18030)\n"
     "  query FILE START END [--out DB]        the records of a time range into a new file\n"
     "                                         (START/END as \"YYYY-MM-DD HH:MM:SS\")\n"
     "  merge FILE OUTPUT_FOLDER               the numbered series in FILE's folder into one file\n"
@@ -46,7 +48,10 @@ const char kHelp[] =
     "\n"
     "  --version                              version and licence\n"
     "\n"
-    "Exit status: 0 done, 1 the operation failed, 2 usage error.\n";
+    "Files that are only read are opened read-only; new files appear under their name\n"
+    "only when complete.\n"
+    "Exit status: 0 done, 1 the operation failed (one line on stderr: FILE: cause),\n"
+    "2 usage error.\n";
 
 // Only pdf draws, and it draws into a file: it gets a GUI application on
 // Qt's offscreen platform, so it runs on a machine without a display. The

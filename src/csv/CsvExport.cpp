@@ -4,11 +4,16 @@
 #include "csv/ReplaceFile.h"
 #include "csv/Utf8TranscodingBuffer.h"
 #include "store/CDataOperator.h"
+#include "util/FdStreamBuf.h"
+#include "util/NewFile.h"
 
+#include <QFile>
 #include <QStringEncoder>
 
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace CsvExport {
@@ -87,23 +92,31 @@ private:
     CsvWriter writer;
 };
 
-CsvResult toFile(const QString& path, const PageView& view, const std::function<CsvResult(std::ostream&)>& write)
+// `sourceFile` is the data-record file being exported, which the export
+// never writes over.
+CsvResult toFile(const QString& path, const QString& sourceFile, const PageView& view,
+                 const std::function<CsvResult(std::ostream&)>& write)
 {
     if (!hasExportableData(view.page, view.displayColumnCount))
         return noData();
-    return writeReplacing(path, [&](const QString& tempPath) {
-        // A larger stream buffer means a write call per 64 KiB instead of
-        // per 8 KiB; the writer hands over whole fields either way.
-        std::vector<char> streamBuffer(1 << 16);
-        std::ofstream out;
-        out.rdbuf()->pubsetbuf(streamBuffer.data(), std::streamsize(streamBuffer.size()));
-        out.open(systemPath(tempPath), std::ios::out | std::ios::binary | std::ios::trunc);
-        if (!out.is_open())
-            return cannotWriteFile(path + QStringLiteral(": cannot write ") + tempPath);
-        CsvResult result = write(out);
-        out.close(); // the last bytes reach the disk here, and may not fit
-        if (result.ok && out.fail())
-            result = cannotWriteFile(path + QStringLiteral(": writing failed"));
+    return writeReplacing(path, sourceFile, [&](const QString& tempPath) {
+        const int fd = ::open(QFile::encodeName(tempPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return cannotWriteFile(path + QStringLiteral(": ") + systemErrorText(errno));
+        CsvResult result;
+        {
+            // Written straight onto the descriptor in 64 KiB pieces, so a
+            // failed write keeps its errno: "the disk is full", not a
+            // stream state.
+            FdStreamBuf buffer(fd);
+            std::ostream out(&buffer);
+            result = write(out);
+            out.flush();
+            if (!result.cancelled && buffer.error() != 0)
+                result = cannotWriteFile(path + QStringLiteral(": ") + systemErrorText(buffer.error()));
+        }
+        if (::close(fd) != 0 && result.ok)
+            result = cannotWriteFile(path + QStringLiteral(": ") + systemErrorText(errno));
         return result;
     });
 }
@@ -134,7 +147,7 @@ CsvResult exportPage(std::ostream& out, const PageView& view, Encoding encoding)
 
 CsvResult exportPage(const QString& path, const PageView& view, Encoding encoding)
 {
-    return toFile(path, view, [&](std::ostream& out) { return exportPage(out, view, encoding); });
+    return toFile(path, view.sourceFile, view, [&](std::ostream& out) { return exportPage(out, view, encoding); });
 }
 
 CsvResult exportAll(std::ostream& out, CDataOperator& store, const PageView& view, const CsvProgress& progress,
@@ -164,7 +177,8 @@ CsvResult exportAll(std::ostream& out, CDataOperator& store, const PageView& vie
 CsvResult exportAll(const QString& path, CDataOperator& store, const PageView& view, const CsvProgress& progress,
                     Encoding encoding)
 {
-    return toFile(path, view, [&](std::ostream& out) { return exportAll(out, store, view, progress, encoding); });
+    return toFile(path, store.filePath, view,
+                  [&](std::ostream& out) { return exportAll(out, store, view, progress, encoding); });
 }
 
 } // namespace CsvExport

@@ -33,6 +33,9 @@ struct PageView {
     DataFileKind fileKind;
     int displayColumnCount;
     const AlarmTextMap& alarmTexts;
+    // The data-record file the page comes from: a file export never
+    // writes over it (exportAll takes it from the store).
+    QString sourceFile = QString();
 };
 
 // Columns of the shown table without ullTime, as the document counts them.

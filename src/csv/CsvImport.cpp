@@ -1,19 +1,24 @@
 #include "csv/CsvImport.h"
 
 #include "csv/CsvReader.h"
+#include "csv/DecodingStreamBuf.h"
 #include "store/CppSQLite3.h"
 #include "store/OutputNames.h"
 #include "util/CCodeConverter.h"
 #include "util/Log.h"
+#include "util/NewFile.h"
 #include "util/PathUtil.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <cstring>
-#include <string_view>
 #include <ctime>
+#include <istream>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace CsvImport {
@@ -31,23 +36,39 @@ CsvResult failed(const QString& detail)
     return CsvResult::failure(module, failedKey, detail);
 }
 
-// Fields are taken as zero-terminated UTF-8: bytes after a NUL are dropped,
-// invalid sequences become U+FFFD. Valid text (nearly every field) is bound
-// as it lies in the reader's row, without a copy.
+// How field bytes become text. Utf8 repairs invalid sequences into U+FFFD;
+// Utf8OrElse stops at the first one instead (notUtf8 is then set), so the
+// import can start again reading the file as GB18030.
+enum class FieldText { Utf8, Utf8OrElse, Gb18030 };
+
+// Fields are taken as zero-terminated text: bytes after a NUL are dropped.
+// Valid UTF-8 (nearly every field) is bound as it lies in the reader's row,
+// without a copy.
 class FieldDecoder
 {
 public:
-    FieldDecoder()
-        : decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
+    explicit FieldDecoder(FieldText text)
+        : text(text)
+        , utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
+        // ICU builds the GB18030 converter; a UTF-8 file has no use for it.
+        , gb18030(text == FieldText::Gb18030 ? "GB18030" : "UTF-8", QStringConverter::Flag::Stateless)
     {
     }
+
+    // The file held bytes that are not UTF-8 (Utf8OrElse only).
+    bool notUtf8 = false;
 
     QString toString(const std::string& field)
     {
-        return decoder.decode(QByteArrayView(field.data(), textLength(field)));
+        const QByteArrayView bytes(field.data(), textLength(field));
+        if (text == FieldText::Gb18030)
+            return gb18030.decode(bytes);
+        if (text == FieldText::Utf8OrElse && !bytes.isValidUtf8())
+            notUtf8 = true;
+        return utf8.decode(bytes);
     }
 
-    // The field as valid UTF-8; `spare` holds it when it had to be repaired.
+    // The field as valid UTF-8; `spare` holds it when it had to be converted.
     std::string_view utf8Text(const std::string& field, std::string& spare)
     {
         const qsizetype length = textLength(field);
@@ -55,9 +76,11 @@ public:
         bool ascii = true;
         for (qsizetype i = 0; i < length && ascii; ++i)
             ascii = static_cast<unsigned char>(field[size_t(i)]) < 0x80;
-        if (ascii || bytes.isValidUtf8())
+        if (ascii || (text != FieldText::Gb18030 && bytes.isValidUtf8()))
             return std::string_view(field.data(), size_t(length));
-        spare = QString(decoder.decode(bytes)).toUtf8().toStdString();
+        if (text == FieldText::Utf8OrElse)
+            notUtf8 = true;
+        spare = QString(text == FieldText::Gb18030 ? gb18030.decode(bytes) : utf8.decode(bytes)).toUtf8().toStdString();
         return spare;
     }
 
@@ -68,7 +91,9 @@ private:
         return nul ? static_cast<const char*>(nul) - field.data() : qsizetype(field.size());
     }
 
-    QStringDecoder decoder;
+    FieldText text;
+    QStringDecoder utf8;
+    QStringDecoder gb18030;
 };
 
 // The new file's connection. It belongs to this import alone, so it is
@@ -86,7 +111,7 @@ public:
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK)
             return remember();
-        sqlite3_busy_timeout(db, CPPSQLITE_DEFAULT_BUSY_TIMEOUT_MS);
+        sqlite3_busy_timeout(db, defaultBusyTimeoutMs());
         return true;
     }
     bool exec(const QString& sql)
@@ -134,27 +159,24 @@ private:
     QString text;
 };
 
-// Reserves the name by creating the file, so two imports in one second
-// (or two processes) never write into one file.
-QString reserveNewFile(const QString& csvPath)
+// The encoding a byte-order mark at the start of the file names, or Auto.
+Encoding byteOrderMark(const QString& path)
 {
-    const auto seconds = quint32(std::time(nullptr));
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString candidate = newDataFilePath(csvPath, seconds);
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return candidate;
-        if (!file.exists())
-            return QString();
-    }
-    return QString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Encoding::Auto;
+    const QByteArray head = file.read(3);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        return Encoding::Utf8;
+    if (head.startsWith("\xFF\xFE"))
+        return Encoding::Utf16LE;
+    if (head.startsWith("\xFE\xFF"))
+        return Encoding::Utf16BE;
+    return Encoding::Auto;
 }
 
-void removeDataFile(const QString& path)
-{
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
-}
+CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvProgress& progress,
+                     Encoding encoding, FieldText text, bool* notUtf8);
 
 } // namespace
 
@@ -163,25 +185,97 @@ QString newDataFilePath(const QString& csvPath, quint32 seconds)
     return freeFileName(QFileInfo(csvPath).absolutePath() + u'/' + QString::number(seconds) + QStringLiteral(".db"));
 }
 
-CsvResult importCsv(const QString& csvPath, const QString& outPath, const CsvProgress& progress)
+bool parseEncoding(const QString& name, Encoding* encoding)
+{
+    const QString n = name.toLower();
+    if (n == QLatin1String("utf-8") || n == QLatin1String("utf8"))
+        *encoding = Encoding::Utf8;
+    else if (n == QLatin1String("utf-16") || n == QLatin1String("utf16"))
+        *encoding = Encoding::Utf16;
+    else if (n == QLatin1String("utf-16le"))
+        *encoding = Encoding::Utf16LE;
+    else if (n == QLatin1String("utf-16be"))
+        *encoding = Encoding::Utf16BE;
+    else if (n == QLatin1String("gb18030") || n == QLatin1String("gbk"))
+        *encoding = Encoding::Gb18030;
+    else
+        return false;
+    return true;
+}
+
+CsvResult importCsv(const QString& csvPath, const QString& outPath, const CsvProgress& progress, Encoding encoding)
 {
     if (!pathExists(csvPath))
         return CsvResult::failure(module, notFoundKey, csvPath + QStringLiteral(": no such file"));
-    const QFileInfo csvInfo(csvPath);
-    if (csvInfo.isDir())
+    if (QFileInfo(csvPath).isDir())
         return CsvResult::failure(module, unreadableKey, csvPath + QStringLiteral(": is a folder"));
+    if (!outPath.isEmpty() && QFileInfo(outPath).exists())
+        return failed(outPath + QStringLiteral(": the file exists already"));
 
-    CCodeConverter converter;
-    CsvReader reader(std::string(converter.wideToAnsi(reinterpret_cast<const char16_t*>(csvPath.utf16()))), 0);
+    const Encoding mark = byteOrderMark(csvPath);
+    if (encoding == Encoding::Utf16)
+        encoding = mark == Encoding::Utf16BE ? Encoding::Utf16BE : Encoding::Utf16LE;
+    if (encoding == Encoding::Auto && mark != Encoding::Auto)
+        encoding = mark;
+    switch (encoding) {
+    case Encoding::Auto: {
+        // Bytes that are not UTF-8 are most likely GB18030 (GBK) from a
+        // spreadsheet on a Chinese system; repaired into U+FFFD every
+        // Chinese character would be lost for good. Finding out costs
+        // nothing on UTF-8 files: the fields are checked as they are bound.
+        bool notUtf8 = false;
+        CsvResult result = importOnce(csvPath, outPath, progress, Encoding::Utf8, FieldText::Utf8OrElse, &notUtf8);
+        if (!notUtf8)
+            return result;
+        return importOnce(csvPath, outPath, progress, Encoding::Gb18030, FieldText::Gb18030, nullptr);
+    }
+    case Encoding::Gb18030:
+        return importOnce(csvPath, outPath, progress, encoding, FieldText::Gb18030, nullptr);
+    default:
+        return importOnce(csvPath, outPath, progress, encoding, FieldText::Utf8, nullptr);
+    }
+}
+
+namespace {
+
+CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvProgress& progress,
+                     Encoding encoding, FieldText text, bool* notUtf8)
+{
+    // UTF-16 is read through a decoder that hands the reader UTF-8: libcsv
+    // looks for one-byte commas and quotes. UTF-8 and GB18030 are parsed as
+    // they are, since no byte of a GB18030 character is a comma, a quote or
+    // a line end.
+    std::unique_ptr<DecodingStreamBuf> decoded;
+    std::unique_ptr<std::istream> decodedStream;
+    CsvReader reader;
+    if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE) {
+        decoded = std::make_unique<DecodingStreamBuf>(
+            csvPath, encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        if (!decoded->isOpen())
+            return CsvResult::failure(module, unreadableKey, csvPath + QStringLiteral(": ") + decoded->errorString());
+        decodedStream = std::make_unique<std::istream>(decoded.get());
+        reader.Associate(decodedStream.get(), CsvReader::StrictEnd);
+    } else {
+        CCodeConverter converter;
+        reader.Open(std::string(converter.wideToAnsi(reinterpret_cast<const char16_t*>(csvPath.utf16()))),
+                    CsvReader::StrictEnd);
+    }
     if (reader.failed)
         return CsvResult::failure(module, unreadableKey,
                                   csvPath + QStringLiteral(": ") + QString::fromLocal8Bit(reader.errorText.c_str()));
+    const auto bytesDone = [&] { return decoded ? decoded->bytesRead() : qint64(reader.bytesRead()); };
+    const auto readFailure = [&] {
+        return failed(csvPath + QStringLiteral(": ") + QString::fromLocal8Bit(reader.errorText.c_str()));
+    };
 
     // An empty file would otherwise become a database without a table.
-    if (!reader.ReadRecord(0) || reader.row.empty())
+    if (!reader.ReadRecord(0) || reader.row.empty()) {
+        if (reader.errorText.rfind("record ", 0) == 0)
+            return readFailure();
         return failed(csvPath + QStringLiteral(": the file has no header record"));
+    }
 
-    FieldDecoder decoder;
+    FieldDecoder decoder(text);
     const size_t count = reader.row.size();
     const std::string& lastName = reader.row.back();
     const bool sampleData = !lastName.empty() && lastName.back() == '\x02';
@@ -199,71 +293,84 @@ CsvResult importCsv(const QString& csvPath, const QString& outPath, const CsvPro
         definitions << quoteIdentifier(name) + QStringLiteral(" TEXT");
         parameters << QStringLiteral("?");
     }
+    if (decoder.notUtf8) {
+        *notUtf8 = true;
+        return CsvResult();
+    }
+
+    // Built under a temporary name beside where the new file goes; the
+    // name itself is taken only at the end, so two imports in one second
+    // (or in two processes) get two names and a killed one leaves none.
+    const auto seconds = quint32(std::time(nullptr));
+    NewFile target;
+    if (!target.create(outPath.isEmpty() ? newDataFilePath(csvPath, seconds) : outPath))
+        return failed(target.error());
+
+    const qint64 csvSize = QFileInfo(csvPath).size();
+    DataFile file;
+    if (!file.open(target.tempPath())
+        || !file.exec(QStringLiteral("create table %1(%2);").arg(table, definitions.join(u',')))
+        || !file.prepare(QStringLiteral("INSERT INTO %1(%2)VALUES(%3)").arg(table, names.join(u','), parameters.join(u',')))
+        || !file.exec(QStringLiteral("begin")))
+        return failed(csvPath + QStringLiteral(": ") + file.error());
+
+    std::vector<std::string> converted(count);
+    qint64 records = 0;
+    while (reader.ReadRecord(0)) {
+        const CsvReader::Row& row = reader.row;
+        if (row.size() > count)
+            return failed(QStringLiteral("%1: record %2 has %3 fields, the header %4")
+                              .arg(csvPath)
+                              .arg(reader.recordNumber)
+                              .arg(row.size())
+                              .arg(count));
+        bool bound = true;
+        for (size_t k = 0; k < count && bound; ++k) {
+            if (k >= row.size())
+                bound = file.bindNull(int(k) + 1);
+            else
+                bound = file.bindText(int(k) + 1, decoder.utf8Text(row[k], converted[k]));
+        }
+        if (decoder.notUtf8) {
+            *notUtf8 = true;
+            return CsvResult();
+        }
+        if (!bound || !file.step())
+            return failed(csvPath + QStringLiteral(": ") + file.error());
+        if (++records % progressEvery == 0 && progress && !progress(bytesDone(), csvSize))
+            return CsvResult::cancel();
+    }
+    // The reader stopped before the end of the file (a read error, a quote
+    // never closed): what was read is not the whole file.
+    if (reader.totalRecords == 0 && !reader.totalRecordsKnown)
+        return readFailure();
+    // A header alone makes a table without records, a file that opens as
+    // nothing and that the tool itself then refuses.
+    if (records == 0)
+        return failed(csvPath + QStringLiteral(": the file holds no record after its header"));
+    if (!file.exec(QStringLiteral("commit")) || !file.close())
+        return failed(csvPath + QStringLiteral(": ") + file.error());
 
     QString newPath = outPath;
-    if (newPath.isEmpty()) {
-        newPath = reserveNewFile(csvPath);
-        if (newPath.isEmpty())
-            return failed(csvInfo.absolutePath() + QStringLiteral(": cannot create a file in this folder"));
-    } else if (pathExists(newPath)) {
-        return failed(newPath + QStringLiteral(": the file exists already"));
+    bool named = !outPath.isEmpty() && target.commit(outPath);
+    for (int attempt = 0; outPath.isEmpty() && !named && attempt < 100; ++attempt) {
+        newPath = newDataFilePath(csvPath, seconds);
+        named = target.commit(newPath);
+        if (!named && target.errorNumber() != EEXIST)
+            break;
     }
-
-    const qint64 csvSize = csvInfo.size();
-    DataFile file;
-    CsvResult result;
-    if (!file.open(newPath) || !file.exec(QStringLiteral("create table %1(%2);").arg(table, definitions.join(u',')))
-        || !file.prepare(QStringLiteral("INSERT INTO %1(%2)VALUES(%3)").arg(table, names.join(u','), parameters.join(u',')))
-        || !file.exec(QStringLiteral("begin"))) {
-        result = failed(newPath + QStringLiteral(": ") + file.error());
-    } else {
-        std::vector<std::string> converted(count);
-        qint64 records = 0;
-        while (reader.ReadRecord(0)) {
-            const CsvReader::Row& row = reader.row;
-            if (row.size() > count) {
-                result = failed(QStringLiteral("%1: record %2 has %3 fields, the header %4")
-                                    .arg(csvPath)
-                                    .arg(reader.recordNumber)
-                                    .arg(row.size())
-                                    .arg(count));
-                break;
-            }
-            bool bound = true;
-            for (size_t k = 0; k < count && bound; ++k) {
-                if (k >= row.size())
-                    bound = file.bindNull(int(k) + 1);
-                else
-                    bound = file.bindText(int(k) + 1, decoder.utf8Text(row[k], converted[k]));
-            }
-            if (!bound || !file.step()) {
-                result = failed(newPath + QStringLiteral(": ") + file.error());
-                break;
-            }
-            if (++records % progressEvery == 0 && progress && !progress(qint64(reader.bytesRead()), csvSize)) {
-                result = CsvResult::cancel();
-                break;
-            }
-        }
-        if (result.detail.isEmpty() && reader.totalRecords == 0 && !reader.totalRecordsKnown) {
-            // The reader stopped before the end of the file (a read error):
-            // what was read is not the whole file.
-            result = failed(csvPath + QStringLiteral(": ") + QString::fromLocal8Bit(reader.errorText.c_str()));
-        } else if (result.detail.isEmpty()) {
-            if (file.exec(QStringLiteral("commit")) && file.close()) {
-                if (progress)
-                    progress(csvSize, csvSize);
-                result = CsvResult::success();
-                result.newPath = newPath;
-                return result;
-            }
-            result = failed(newPath + QStringLiteral(": ") + file.error());
-        }
+    if (!named) {
+        const QString why = target.errorNumber() == EEXIST ? QStringLiteral("the file exists already")
+                                                           : systemErrorText(target.errorNumber());
+        return failed(newPath + QStringLiteral(": ") + why);
     }
-    // Closing without commit rolls the transaction back.
-    file.close();
-    removeDataFile(newPath);
-    return result;
+    if (progress)
+        progress(csvSize, csvSize);
+    CsvResult done = CsvResult::success();
+    done.newPath = newPath;
+    return done;
 }
+
+} // namespace
 
 } // namespace CsvImport

@@ -15,9 +15,22 @@
 // Results: ok with `newPath`; "ExportDlg" 21 the CSV file does not exist,
 // 22 it cannot be read, 23 the new file could not be created or filled.
 // A record shorter than the header stores NULL in the missing columns; a
-// longer one fails the import and `detail` names it. Whatever fails or is
-// cancelled, the new file is removed again.
+// longer one fails the import and `detail` names it, as do a quote that
+// opens a field and never closes and a file with no record after its
+// header. The new file is built under a temporary name and renamed into
+// place when complete, so whatever fails, is cancelled or is killed leaves
+// no new file behind.
+//
+// Text: UTF-8 with or without a byte-order mark, UTF-16 with one; a file
+// that is not valid UTF-8 is read as GB18030 (what a spreadsheet on a
+// Chinese system writes). The caller may name the encoding instead.
 namespace CsvImport {
+
+enum class Encoding { Auto, Utf8, Utf16, Utf16LE, Utf16BE, Gb18030 };
+
+// "utf-8", "utf-16", "utf-16le", "utf-16be", "gb18030" (or "gbk", which
+// GB18030 contains), any case. False for anything else.
+bool parseEncoding(const QString& name, Encoding* encoding);
 
 // "<folder of the CSV>/<seconds>.db", or with _1, _2 ... before ".db" while
 // that name is taken.
@@ -27,6 +40,6 @@ QString newDataFilePath(const QString& csvPath, quint32 seconds);
 // current time; an `outPath` that exists already is refused. Progress is
 // reported in bytes of the CSV file.
 CsvResult importCsv(const QString& csvPath, const QString& outPath = QString(),
-                    const CsvProgress& progress = {});
+                    const CsvProgress& progress = {}, Encoding encoding = Encoding::Auto);
 
 } // namespace CsvImport

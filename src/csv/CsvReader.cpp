@@ -89,6 +89,10 @@ void CsvReader::applyParserOptions()
         parserOptions |= CSV_REPALL_NL;
     if (options & Strict)
         parserOptions |= CSV_STRICT | CSV_STRICT_FINI;
+    // A quote never closed swallows every later line into one field; a
+    // stray quote inside a field ("x"y) is still taken as it stands.
+    if (options & StrictEnd)
+        parserOptions |= CSV_STRICT_FINI;
     csv_set_opts(parser, parserOptions);
 }
 
@@ -203,8 +207,31 @@ void CsvReader::parseFailed()
     state.errorText = libcsvText(parser);
 }
 
+// libcsv's parser state while it is inside a field (its FIELD_BEGUN); the
+// numbers live in libcsv.c, the field that holds them in csv.h.
+constexpr int kLibcsvFieldBegun = 2;
+
+// A field that opened with a quote and is still open at the end of the
+// input: libcsv would end it there and hand over everything after the
+// quote - often the rest of the file - as one field. When the field's
+// text holds a quote, one did close and text followed it ("x"y, which
+// libcsv takes into the field); only a quote never matched counts.
+bool CsvReader::quoteNeverClosed() const
+{
+    return (options & StrictEnd) && parser->quoted && parser->pstate == kLibcsvFieldBegun
+        && (parser->entry_pos == 0 || !std::memchr(parser->entry_buf, '"', parser->entry_pos));
+}
+
 bool CsvReader::finish(ParseContext& context)
 {
+    if (quoteNeverClosed()) {
+        inputFinished = true;
+        state.errorText = "record " + std::to_string(context.counter)
+            + ": a quote opens a field and is never closed; everything after it would become one field";
+        state.totalRecords = 0;
+        state.totalRecordsKnown = false;
+        return false;
+    }
     const bool finished = csv_fini(parser, fieldCallback, recordCallback, &context) == 0;
     // A NUL rejected in the last record keeps its own text: it says more
     // than the end-of-file state that would replace it.

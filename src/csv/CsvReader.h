@@ -29,6 +29,7 @@ public:
         Strict = 0x04,       // a stray quote or a quote open at the end is a parse error
         RejectNul = 0x08,    // a NUL byte in a kept field fails the reader
         TextMode = 0x10,     // open the own file in text mode (own file only)
+        StrictEnd = 0x20,    // a quote that opens a field and never closes fails the read
     };
 
     CsvReader();
@@ -95,6 +96,7 @@ private:
     std::size_t readChunk(char* into, std::size_t size);
     // csv_fini at the end of the input; sets errorText to the way it ended.
     bool finish(ParseContext& context);
+    bool quoteNeverClosed() const;
     void parseFailed();
 
     csv_parser* parser = nullptr;

@@ -111,7 +111,7 @@ public:
         if (sqlite3_open_v2(QFile::encodeName(store.filePath).constData(), &db,
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             return false;
-        sqlite3_busy_timeout(db, CPPSQLITE_DEFAULT_BUSY_TIMEOUT_MS);
+        sqlite3_busy_timeout(db, defaultBusyTimeoutMs());
         if (!hasUtf8Encoding())
             return false;
         const QString table = quoteIdentifier(store.tableName);
@@ -164,7 +164,9 @@ public:
             }
         }
         if (rc != SQLITE_DONE) {
-            error = QString::fromUtf8(sqlite3_errmsg(db));
+            error = describeSqliteCode(rc);
+            if (error.isEmpty())
+                error = QString::fromUtf8(sqlite3_errmsg(db));
             return false;
         }
         if (filled > 0)
@@ -303,9 +305,18 @@ WalkResult forEachRecord(CDataOperator& store, const AlarmTextMap& alarmTexts, c
     // window shows, and must not turn into the last page exported.
     RecordPage read;
     for (int p = 1; p <= pages; ++p) {
-        if (store.readPage(p, read) < 0) {
+        // A page that reads back empty (records deleted by another program
+        // since the pages were counted) has nothing to write. A page that
+        // cannot be read would leave a gap in a file that claims to hold
+        // every record; the export fails instead.
+        const CDataOperator::PageResult pageRead = store.readPage(p, read);
+        if (pageRead == CDataOperator::NoRecordThere)
+            continue;
+        if (pageRead != CDataOperator::PageRead) {
+            const QString why = describeSqliteCode(store.errorCode);
             result = WalkResult{WalkResult::ReadFailed,
-                                store.filePath + QStringLiteral(": page %1 could not be read").arg(p)};
+                                store.filePath + QStringLiteral(": page %1 could not be read").arg(p)
+                                    + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why))};
             break;
         }
         if (!encoder.rows(read.records, sink)) {

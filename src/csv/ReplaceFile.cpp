@@ -1,12 +1,11 @@
 #include "csv/ReplaceFile.h"
 
 #include "util/CCodeConverter.h"
+#include "util/NewFile.h"
+#include "util/PathUtil.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cstdio>
 
 CsvResult cannotWriteFile(const QString& detail)
 {
@@ -19,8 +18,14 @@ std::string systemPath(const QString& path)
     return converter.wideToAnsi(reinterpret_cast<const char16_t*>(path.utf16()));
 }
 
-CsvResult writeReplacing(const QString& path, const std::function<CsvResult(const QString& temporaryPath)>& write)
+CsvResult writeReplacing(const QString& path, const QString& sourceFile,
+                         const std::function<CsvResult(const QString& temporaryPath)>& write)
 {
+    // By device and inode, not by name: a symbolic link, a hard link or
+    // another spelling of the path must not turn the database into CSV.
+    if (isSameFile(path, sourceFile))
+        return cannotWriteFile(path + QStringLiteral(": is the data-record file being exported; choose another name"));
+
     const QFileInfo target(path);
     const bool replacing = target.exists();
     if (replacing) {
@@ -33,28 +38,16 @@ CsvResult writeReplacing(const QString& path, const std::function<CsvResult(cons
             return cannotWriteFile(path + QStringLiteral(": the file is read-only"));
     }
 
-    const QString folder = target.absolutePath();
-    QString tempPath;
-    for (int n = 0; tempPath.isEmpty() && n < 100; ++n) {
-        const QString candidate = folder + u'/'
-            + QStringLiteral(".%1.%2-%3.tmp").arg(target.fileName()).arg(QCoreApplication::applicationPid()).arg(n);
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            tempPath = candidate;
-        else if (!file.exists())
-            return cannotWriteFile(path + QStringLiteral(": ") + file.errorString());
-    }
-    if (tempPath.isEmpty())
-        return cannotWriteFile(path + QStringLiteral(": no free temporary name in ") + folder);
-
-    CsvResult result = write(tempPath);
+    NewFile temp;
+    if (!temp.create(path))
+        return cannotWriteFile(path + QStringLiteral(": ") + systemErrorText(temp.errorNumber()));
+    CsvResult result = write(temp.tempPath());
     if (result.ok) {
         if (replacing)
-            QFile::setPermissions(tempPath, target.permissions());
-        if (std::rename(systemPath(tempPath).c_str(), systemPath(path).c_str()) != 0)
-            result = cannotWriteFile(path + QStringLiteral(": cannot replace the file"));
+            QFile::setPermissions(temp.tempPath(), target.permissions());
+        if (!temp.commit(path, true))
+            result = cannotWriteFile(path + QStringLiteral(": cannot replace the file: ")
+                                     + systemErrorText(temp.errorNumber()));
     }
-    if (!result.ok)
-        QFile::remove(tempPath);
     return result;
 }

@@ -1,9 +1,9 @@
 #include "document/CGoToTimeDlg.h"
 
+#include "document/CDateTimePicker.h"
 #include "i18n/LangKeys.h"
 #include "i18n/LangText.h"
 
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,7 +24,7 @@ CGoToTimeDlg::CGoToTimeDlg(const QDateTime& suggestion, QWidget* parent) : QDial
 {
     setWindowTitle(text(langkeys::GoToTimeDlgKey::Title));
     label = new QLabel(text(langkeys::GoToTimeDlgKey::Label), this);
-    picker = new QDateTimeEdit(this);
+    picker = new CDateTimePicker(this);
     picker->setObjectName(QStringLiteral("timePicker"));
     picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     picker->setTimeSpec(Qt::LocalTime);
@@ -50,6 +50,8 @@ CGoToTimeDlg::CGoToTimeDlg(const QDateTime& suggestion, QWidget* parent) : QDial
 
 void CGoToTimeDlg::OnOK()
 {
+    // A date-time being typed counts as typed in full.
+    picker->commitTyped();
     const QDateTime picked = picker->dateTime();
     // Whole seconds, as the picker shows them.
     time = QDateTime(picked.date(), QTime(picked.time().hour(), picked.time().minute(), picked.time().second()));

@@ -2,13 +2,15 @@
 #include <QDateTime>
 #include <QDialog>
 
-class QDateTimeEdit;
+class CDateTimePicker;
 class QLabel;
 class QPushButton;
 
-// Asks for the moment to go to, to the second. The time accepted last is
-// offered again for the rest of the run; before that, the time given to
-// the constructor (the first record of the page shown).
+// Asks for the moment to go to, to the second, in the query dialog's
+// picker (a time pasted from the grid or typed in one go is taken whole).
+// The time accepted last is offered again for the rest of the run; before
+// that, the time given to the constructor (the first record of the page
+// shown).
 class CGoToTimeDlg : public QDialog
 {
     Q_OBJECT
@@ -22,7 +24,7 @@ public:
     static QDateTime lastTime;
 
     QDateTime time;
-    QDateTimeEdit* picker = nullptr;
+    CDateTimePicker* picker = nullptr;
     QLabel* label = nullptr;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;

@@ -8,7 +8,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -128,8 +130,7 @@ void CTrendOverview::onFinished(int run, int result)
         // read before the change.
         std::vector<qint64> changedMeanwhile;
         changedMeanwhile.swap(waiting);
-        for (qint64 rowid : changedMeanwhile)
-            recordChanged(rowid);
+        recordsChanged(changedMeanwhile);
     } else {
         if (result == CTrendScan::ScanError)
             VLOG_ERROR(unit, QStringLiteral("Overview scan failed: %1").arg(scan->errorText()));
@@ -144,23 +145,33 @@ sqlite3* CTrendOverview::storeConnection() const
     return store ? store->db.handle() : nullptr;
 }
 
-void CTrendOverview::recordChanged(qint64 rowid)
+void CTrendOverview::recordsChanged(const std::vector<qint64>& rowids)
 {
+    if (rowids.empty())
+        return;
     if (currentState == State::Scanning) {
-        waiting.push_back(rowid);
+        waiting.insert(waiting.end(), rowids.begin(), rowids.end());
         return;
     }
     if (currentState != State::Ready || !storeConnection())
         return;
-    const int b = found.bucketOfRowid(rowid);
-    if (b < 0)
-        return;
-    if (!CTrendScan::refresh(storeConnection(), trendSource, found, b)) {
-        // A bucket that cannot be read again would show what the file no
-        // longer holds, and vouch for an order that may be gone.
-        VLOG_ERROR(unit, "Overview refresh failed.");
-        found = CTrendBuckets();
-        currentState = State::Failed;
+    std::vector<int> touched;
+    for (qint64 rowid : rowids)
+        if (const int b = found.bucketOfRowid(rowid); b >= 0)
+            touched.push_back(b);
+    // From the last bucket back: a refresh that cuts a grown last bucket
+    // into several moves only the buckets after it.
+    std::sort(touched.begin(), touched.end(), std::greater<>());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (int b : touched) {
+        if (!CTrendScan::refresh(storeConnection(), trendSource, found, b)) {
+            // A bucket that cannot be read again would show what the file
+            // no longer holds, and vouch for an order that may be gone.
+            VLOG_ERROR(unit, "Overview refresh failed.");
+            found = CTrendBuckets();
+            currentState = State::Failed;
+            break;
+        }
     }
     emit changed();
 }

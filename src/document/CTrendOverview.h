@@ -56,7 +56,10 @@ public:
     // bucket whose range holds it is read again on the store's connection.
     // While the scan runs, the rowid waits for its end (the chunk holding it
     // may have been read before the change).
-    void recordChanged(qint64 rowid);
+    void recordChanged(qint64 rowid) { recordsChanged({rowid}); }
+    // The same for several records (a deletion of many): each bucket that
+    // holds one of them is read again once.
+    void recordsChanged(const std::vector<qint64>& rowids);
 
     // The selected records, as ordinals [from, to), or none.
     void select(qint64 fromOrdinal, qint64 toOrdinal);

@@ -7,9 +7,11 @@
 #include "store/RecordPage.h"
 #include "docview/CDocument.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <list>
+#include <vector>
 #include <map>
 
 // Whether a value column's curve is shown.
@@ -30,6 +32,8 @@ struct DocumentSettings {
     // Where backups go; empty: no backup can be taken, so no write is made
     // either.
     QString tempFolder;
+    // The alarm-text language the run has chosen.
+    int alarmTextLanguage = 0;
 };
 
 // One open data-record file. The document owns the file's store; the page
@@ -81,6 +85,9 @@ public:
     // Deletes record `index` of the page (the one chosen, also where keys
     // repeat).
     EditResult deleteRecord(int index);
+    // Deletes the records at these positions of the page, all in one
+    // transaction: every one of them, or on failure none.
+    EditResult deleteRecords(const std::vector<int>& indices);
     // Writes `text` into `column` (of page().columns, 1 …) of record
     // `index`. The caller has checked the text for its column.
     EditResult updateCell(int index, int column, const QString& text);
@@ -98,12 +105,17 @@ public:
     {
         return fileStore.findTime(timeText, rowid, keepGoing);
     }
+    // Times of the file's first and last record (table order), for the
+    // query dialog to start from; false for a file of another kind or when
+    // the times cannot be read.
+    bool recordTimeSpan(QDateTime& first, QDateTime& last);
 
     // The current page as the CSV export takes it, alarm IDs shown as
-    // `alarmTexts` say.
+    // `alarmTexts` say. The open file itself is never a place to save the
+    // CSV: the save dialog lets the user pick it, and the export refuses it.
     CsvExport::PageView exportView(const CsvExport::AlarmTextMap& alarmTexts) const
     {
-        return {page(), fileKind, displayColumnCount, alarmTexts};
+        return {page(), fileKind, displayColumnCount, alarmTexts, fileStore.filePath};
     }
     // Every record of the file as CSV (CsvExport::exportAll).
     CsvResult exportAllCsv(const QString& path, const CsvExport::AlarmTextMap& alarmTexts,
@@ -162,8 +174,10 @@ public:
     std::list<CurveSelection> curveList;
     std::map<QString, CurveStyle> curveStyles;
 
-    // A message owned by the main window.
-    void showInfo(int key) const;
+    // A message owned by the main window: the text of the key, with what
+    // went wrong in plain words under it.
+    void showInfo(int key, const QString& detail = QString()) const;
+    QString openProblem() const;
 
 signals:
     // The page shown and the number of pages; after a page load, and when

@@ -2,10 +2,15 @@
 
 #include "store/CppSQLite3A.h"
 #include "util/Log.h"
+#include "util/NewFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -45,52 +50,27 @@ QString withoutTrailingSeparators(QString folder)
     return folder;
 }
 
-std::string doubled(const std::string& text, char quote)
+// A source file as SQLite opens it read-only through ATTACH: a "file:"
+// URI with mode=ro, so copying from it never writes to it (no hot journal
+// rolled back, no -wal checkpointed into it). Everything but '/' and the
+// unreserved characters is percent-encoded: a '?' or '#' in a folder name
+// would otherwise end the path.
+std::string readOnlyUri(const std::string& path)
 {
-    std::string out;
-    for (char c : text) {
-        out += c;
-        if (c == quote)
-            out += c;
-    }
-    return out;
+    return "file:" + QByteArray::fromStdString(path).toPercentEncoding("/").toStdString() + "?mode=ro";
 }
 
-bool isClosingQuote(char c)
+bool isOutputFault(int code)
 {
-    return c == '\'' || c == '"' || c == '`' || c == ']';
+    const int primary = code & 0xFF;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR;
 }
 
-// The first ',' that ends a column definition: not inside quotes and not
-// inside a type's parentheses ("DECIMAL(10,2)"). npos when the definitions
-// end first.
-std::size_t definitionEnd(const std::string& schema, std::size_t from)
+// Why a series file whose schema could not be read is left out.
+QString unreadableReason(int code, const std::string& message)
 {
-    int depth = 0;
-    char quote = 0;
-    for (std::size_t i = from; i < schema.size(); ++i) {
-        const char c = schema[i];
-        if (quote) {
-            if (c == quote) {
-                if (quote != ']' && i + 1 < schema.size() && schema[i + 1] == quote)
-                    ++i; // doubled quote inside the quoted text
-                else
-                    quote = 0;
-            }
-            continue;
-        }
-        if (c == '\'' || c == '"' || c == '`')
-            quote = c;
-        else if (c == '[')
-            quote = ']';
-        else if (c == '(')
-            ++depth;
-        else if (c == ')' && --depth < 0)
-            return std::string::npos;
-        else if (c == ',' && depth == 0)
-            return i;
-    }
-    return std::string::npos;
+    const QString plain = describeSqliteCode(code);
+    return plain.isEmpty() ? QString::fromStdString(message) : plain;
 }
 
 } // namespace
@@ -113,8 +93,15 @@ bool isSequenceNumber(const QString& text, int& number)
     return true;
 }
 
-int collectSeriesFiles(const QString& sourceFolder, SeriesFiles& series, QStringList* skipped)
+int collectSeriesFiles(const QString& sourceFolder, SeriesFiles& series, QStringList* skipped,
+                       QStringList* reasons)
 {
+    const auto skip = [&](const QString& path, const QString& reason) {
+        if (skipped)
+            skipped->append(path);
+        if (reasons)
+            reasons->append(reason);
+    };
     const QString name = lastComponent(sourceFolder);
     const QString prefix = name + u'_';
     const QFileInfoList entries =
@@ -135,14 +122,14 @@ int collectSeriesFiles(const QString& sourceFolder, SeriesFiles& series, QString
         const qsizetype dot = part.lastIndexOf(u'.');
         int number = 0;
         if (dot < 0 || part.startsWith(u'.') || !isSequenceNumber(part.left(dot), number)) {
-            if (skipped)
-                skipped->append(entry.filePath());
+            skip(entry.filePath(),
+                 QStringLiteral("its name has no sequence number (%1_<number>.db, below 100000000)").arg(name));
             continue;
         }
         const QString key = QString::asprintf("%08d", number);
         auto earlier = chosenName.find(key);
-        if (earlier != chosenName.end() && skipped)
-            skipped->append(earlier->second);
+        if (earlier != chosenName.end())
+            skip(earlier->second, QStringLiteral("%1 has the same sequence number").arg(fileName));
         chosenName[key] = entry.filePath();
         series[key] = fileSystemName(sourceFolder + u'/' + fileName);
     }
@@ -158,7 +145,7 @@ int readMergeColumns(const std::string& path, std::string& firstColumn, std::str
         columnNames->clear();
     CppSQLite3DBA db;
     try {
-        db.open(path);
+        db.open(path, SQLITE_OPEN_READONLY);
         CppSQLite3QueryA q = db.query("select * from DataGrpData limit 0,1");
         const int columns = q.columnCount();
         if (columns < 2)
@@ -182,53 +169,51 @@ int readMergeColumns(const std::string& path, std::string& firstColumn, std::str
     }
 }
 
-int readDataGroupSchema(const std::string& path, std::string& createText)
+int readDataGroupSchema(const std::string& path, std::string& createText, int* errorCode)
 {
     CppSQLite3DBA db;
     try {
-        db.open(path);
+        db.open(path, SQLITE_OPEN_READONLY);
         CppSQLite3QueryA q =
             db.query("select sql from sqlite_master where type='table' and name='DataGrpData'");
         createText = q.atEnd() ? "" : q.textOr(0, "");
         return 0;
     } catch (const CppSQLite3ExceptionA& e) {
         createText = describe(e, db);
+        if (errorCode)
+            *errorCode = e.code();
         return -1;
     }
 }
 
-std::string rewriteFirstColumn(const std::string& schema, const std::string& firstColumn)
+int readMergeSchema(const std::string& path, std::string& createText)
 {
-    if (firstColumn.empty())
-        return schema;
-    // Look only inside the column definitions: a name such as "Data" also
-    // occurs in "DataGrpData", and rewriting there would break the table.
-    const std::size_t open = schema.find('(');
-    const std::size_t from = open == std::string::npos ? 0 : open + 1;
-    // A quoted name appears in the text with its inner quotes doubled.
-    std::size_t at = std::string::npos;
-    std::string found;
-    for (const std::string& form : {firstColumn, doubled(firstColumn, '"'), doubled(firstColumn, '\''),
-                                    doubled(firstColumn, '`')}) {
-        at = schema.find(form, from);
-        if (at != std::string::npos) {
-            found = form;
-            break;
+    CppSQLite3DBA db;
+    try {
+        db.open(path, SQLITE_OPEN_READONLY);
+        CppSQLite3QueryA q = db.query("select name, type from pragma_table_info(" + quoteLiteralA(kDataGroupTable) + ")");
+        std::string columns;
+        for (bool first = true; !q.atEnd(); q.next(), first = false) {
+            columns += first ? "" : ", ";
+            columns += quoteIdentifierA(q.textOr(0, ""));
+            // The declared type keeps each column's affinity, so values are
+            // stored as the panel stored them.
+            const std::string type = q.textOr(1, "");
+            if (first)
+                columns += " INTEGER PRIMARY KEY";
+            else if (!type.empty())
+                columns += " " + type;
         }
+        if (columns.empty()) {
+            createText = "no such table: DataGrpData";
+            return -1;
+        }
+        createText = "CREATE TABLE " + quoteIdentifierA(kDataGroupTable) + "(" + columns + ")";
+        return 0;
+    } catch (const CppSQLite3ExceptionA& e) {
+        createText = describe(e, db);
+        return -1;
     }
-    if (at == std::string::npos)
-        return schema;
-    std::size_t end = at + found.size();
-    std::string replacement = found;
-    if (end < schema.size() && isClosingQuote(schema[end])) {
-        replacement += schema[end];
-        ++end;
-    }
-    replacement += " INTEGER PRIMARY KEY";
-    const std::size_t comma = definitionEnd(schema, end);
-    if (comma == std::string::npos)
-        return schema;
-    return schema.substr(0, at) + replacement + schema.substr(comma);
 }
 
 std::string createMergeFile(const std::string& outputPath, const std::string& createText)
@@ -261,7 +246,7 @@ std::string mergeDataGroups(const std::string& outputPath, const SeriesFiles& fi
     CppSQLite3DBA db;
     std::string current = outputPath;
     try {
-        db.open(outputPath);
+        db.open(outputPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
         const int total = int(files.size());
         int i = 0;
         for (const auto& entry : files) {
@@ -270,7 +255,7 @@ std::string mergeDataGroups(const std::string& outputPath, const SeriesFiles& fi
             const std::string alias = "dba" + std::to_string(i);
             // The path is bound, so quotes in folder or file names are data.
             CppSQLite3StatementA attach = db.prepare("attach ? as " + alias);
-            attach.bindText(1, entry.second);
+            attach.bindText(1, readOnlyUri(entry.second));
             attach.execute();
             attach.release();
 
@@ -284,6 +269,7 @@ std::string mergeDataGroups(const std::string& outputPath, const SeriesFiles& fi
             if (hasDataGroup)
                 db.execUpdate("insert into " + table + "(" + columns + ") select " + columns + " from " + alias +
                               "." + table);
+            current = outputPath; // committing writes the output alone
             db.execUpdate("commit");
             // SQLite attaches at most ten files to a connection; detaching
             // each one after its copy lets a series of any length through.
@@ -298,8 +284,11 @@ std::string mergeDataGroups(const std::string& outputPath, const SeriesFiles& fi
         db.close();
         return std::string();
     } catch (const CppSQLite3ExceptionA& e) {
+        // A full disk or a failed write is the output's doing, whichever
+        // series file was being copied; naming that file would send the
+        // user looking in the wrong place.
         if (failedFile)
-            *failedFile = current;
+            *failedFile = isOutputFault(e.code()) ? outputPath : current;
         // Closing rolls back the transaction of the file that failed.
         return describe(e, db);
     }
@@ -366,7 +355,8 @@ MergeOutcome runMerge(const MergePaths& paths, const MergeProgress& progress)
 
     SeriesFiles series;
     QStringList skipped;
-    if (collectSeriesFiles(sourceFolder, series, &skipped) != 0 || series.empty()) {
+    QStringList reasons;
+    if (collectSeriesFiles(sourceFolder, series, &skipped, &reasons) != 0 || series.empty()) {
         outcome.messageKey = MergeDlgKey::NoSeriesFiles;
         return outcome;
     }
@@ -380,45 +370,73 @@ MergeOutcome runMerge(const MergePaths& paths, const MergeProgress& progress)
     std::string seriesSchema;
     if (readDataGroupSchema(chosen, seriesSchema) != 0)
         return fail(seriesSchema, paths.chosenFile);
+    std::string schema;
+    if (readMergeSchema(chosen, schema) != 0)
+        return fail(schema, paths.chosenFile);
 
     // Files of another shape, or that cannot be read, are left out. Testing
     // them before the output exists means a series of which nothing fits
     // leaves no empty file behind and is not reported as merged.
     SeriesFiles members;
     for (const auto& [key, path] : series) {
-        std::string schema;
-        if (readDataGroupSchema(path, schema) == 0 && schema == seriesSchema) {
+        std::string memberSchema;
+        int code = 0;
+        QString reason;
+        if (readDataGroupSchema(path, memberSchema, &code) != 0)
+            reason = unreadableReason(code, memberSchema);
+        else if (memberSchema.empty())
+            reason = QStringLiteral("it holds no DataGrpData table");
+        else if (memberSchema != seriesSchema)
+            reason = QStringLiteral("its DataGrpData is not defined as the chosen file's");
+        if (reason.isEmpty()) {
             members.emplace(key, path);
-        } else {
-            vlog::debugOutput(QStringLiteral("merge: skipped %1: %2")
-                                  .arg(fromFileSystemName(path), QString::fromStdString(schema)));
-            skipped.append(fromFileSystemName(path));
+            continue;
         }
+        vlog::debugOutput(QStringLiteral("merge: skipped %1: %2").arg(fromFileSystemName(path), reason));
+        skipped.append(fromFileSystemName(path));
+        reasons.append(reason);
     }
-    skipped.sort();
-    outcome.skippedFiles = skipped;
+    std::vector<std::pair<QString, QString>> left;
+    for (qsizetype i = 0; i < skipped.size(); ++i)
+        left.emplace_back(skipped[i], reasons[i]);
+    std::sort(left.begin(), left.end());
+    for (const auto& [path, reason] : left) {
+        outcome.skippedFiles << path;
+        outcome.skipReasons << reason;
+    }
     if (members.empty()) {
         outcome.messageKey = MergeDlgKey::NoSeriesFiles;
         return outcome;
     }
 
-    const QString outputPath = freeMergeOutputPath(paths.outputFolder, lastComponent(sourceFolder));
-    const std::string output = fileSystemName(outputPath);
-    const std::string schema = rewriteFirstColumn(seriesSchema, firstColumn);
-    const auto removeOutput = [&outputPath] { QFile::remove(outputPath); };
+    // Built under a temporary name and given its free name only when every
+    // file is in: a killed merge leaves no "…Merge.db" that opens as a
+    // whole one, and the next merge does not step to "…Merge1.db" for it.
+    const QString seriesName = lastComponent(sourceFolder);
+    QString outputPath = freeMergeOutputPath(paths.outputFolder, seriesName);
+    NewFile target;
+    if (!target.create(outputPath))
+        return fail(systemErrorText(target.errorNumber()).toStdString(), outputPath);
+    const std::string output = fileSystemName(target.tempPath());
+    const auto outputFault = [&](const std::string& text, const std::string& file) {
+        return fail(text, file == output ? outputPath : fromFileSystemName(file));
+    };
 
     std::string error = createMergeFile(output, schema);
-    if (!error.empty()) {
-        removeOutput();
-        return fail(error, outputPath);
-    }
+    if (!error.empty())
+        return outputFault(error, output);
     std::string failedFile;
     error = mergeDataGroups(output, members, columnNames, progress, &failedFile, &outcome.cancelled);
     if (!error.empty()) {
-        removeOutput();
         if (outcome.cancelled)
             return outcome;
-        return fail(error, fromFileSystemName(failedFile));
+        return outputFault(error, failedFile);
+    }
+    // Another merge may have taken the name meanwhile: then the next one.
+    for (int attempt = 0; !target.commit(outputPath); ++attempt) {
+        if (target.errorNumber() != EEXIST || attempt == 100)
+            return fail(systemErrorText(target.errorNumber()).toStdString(), outputPath);
+        outputPath = freeMergeOutputPath(paths.outputFolder, seriesName);
     }
 
     outcome.messageKey = MergeDlgKey::Done;

@@ -31,6 +31,7 @@ inline constexpr int SourceIsRoot = 8;
 inline constexpr int NoOutputFolder = 9;
 inline constexpr int NoSeriesFiles = 10;
 inline constexpr int Done = 11;
+inline constexpr int SkippedFiles = 12; // heads the list of files left out
 } // namespace MergeDlgKey
 
 // Literal message of a chosen file whose DataGrpData has fewer than two
@@ -44,8 +45,10 @@ bool isSequenceNumber(const QString& text, int& number);
 // component; a later name with the same number replaces an earlier one
 // (entries are visited in name order, so "Line1_1.db" wins over
 // "Line1_01.db"). -1 when no entry matches "<name>_*.db" at all.
-// `skipped` receives the matching files that are not in the series.
-int collectSeriesFiles(const QString& sourceFolder, SeriesFiles& series, QStringList* skipped = nullptr);
+// `skipped` receives the matching files that are not in the series and
+// `reasons`, in the same order, why.
+int collectSeriesFiles(const QString& sourceFolder, SeriesFiles& series, QStringList* skipped = nullptr,
+                       QStringList* reasons = nullptr);
 
 // Names of the columns after the first of the file's DataGrpData, joined
 // with ',' into `columnList`, and the first column's name. -1 with both
@@ -56,20 +59,27 @@ int readMergeColumns(const std::string& path, std::string& firstColumn, std::str
                      std::vector<std::string>* columnNames = nullptr);
 
 // The CREATE TABLE text of the file's DataGrpData ("" when it has none).
-// -1 with the error text in `createText` when the file cannot be read.
-int readDataGroupSchema(const std::string& path, std::string& createText);
+// -1 with the error text in `createText` (and the SQLite code in
+// `errorCode`) when the file cannot be read.
+int readDataGroupSchema(const std::string& path, std::string& createText, int* errorCode = nullptr);
 
-// The schema with its first column redefined as INTEGER PRIMARY KEY, so
-// that rows copied without their first column get keys from 1. Unchanged
-// when the column cannot be found.
-std::string rewriteFirstColumn(const std::string& schema, const std::string& firstColumn);
+// The CREATE TABLE of the merged file: the columns of the file's
+// DataGrpData as SQLite lists them (PRAGMA table_info), names and declared
+// types, with the first column as INTEGER PRIMARY KEY so that rows copied
+// without it get keys from 1. Built from the parsed column list rather
+// than by editing the file's CREATE TABLE text, which may hold comments,
+// constraints and a table-level PRIMARY KEY(...) that the new key would
+// clash with. -1 with the error text in `createText`.
+int readMergeSchema(const std::string& path, std::string& createText);
 
 // Creates the output file and runs the schema in it. Empty, or the error.
 std::string createMergeFile(const std::string& outputPath, const std::string& createText);
 
 // Copies DataGrpData of every listed file, in list order, into the output
 // file, leaving out the first column. Empty, or the error; `failedFile`
-// then names the file being copied (or the output when it failed to open).
+// then names the file being copied, or the output when the output was at
+// fault (it failed to open, the disk is full, a write failed). The series
+// files are attached read-only.
 // Each file is attached, copied in one transaction and detached again, so
 // a series of any length merges on one connection.
 std::string mergeDataGroups(const std::string& outputPath, const SeriesFiles& files,
@@ -100,13 +110,15 @@ struct MergeOutcome {
     bool cancelled = false;
     int mergedFiles = 0;
     QStringList skippedFiles; // "<name>_*.db" files left out, in name order
+    QStringList skipReasons;  // why, one for each of skippedFiles
 
     bool succeeded() const { return messageKey == MergeDlgKey::Done; }
 };
 
 // The dialog's OK: checks the paths, lists the series, reads the chosen
-// file's columns and schema, creates "<name>Merge.db" under a free name,
-// copies the files whose schema equals the chosen one. A merge that fails
-// or is cancelled after the new file was created removes that file, so no
-// half-merged file is left to be taken for a whole one.
+// file's columns and schema, copies the files whose schema equals the
+// chosen one into a new file and names it "<name>Merge.db" under a free
+// name. The new file is built under a temporary name and renamed only
+// when complete, so a merge that fails, is cancelled or is killed leaves
+// no half-merged file to be taken for a whole one.
 MergeOutcome runMerge(const MergePaths& paths, const MergeProgress& progress = {});

@@ -110,6 +110,21 @@ int CDataOperator::timeSampleColumn() const
 
 // ---- open -------------------------------------------------------------------------
 
+void CDataOperator::openConnection(const QString& path)
+{
+    if (readOnly)
+        db.openReadOnly(path);
+    else
+        db.open(path);
+}
+
+void CDataOperator::noteError(const CppSQLite3Exception& e)
+{
+    debugError(e);
+    errorCode = e.code();
+    errorText = e.message();
+}
+
 CDataOperator::OpenResult CDataOperator::openDataFile(const QString& path, DataFileKind& kind)
 {
     if (!pathExists(path))
@@ -117,6 +132,8 @@ CDataOperator::OpenResult CDataOperator::openDataFile(const QString& path, DataF
     if (path == filePath && opened)
         return Opened;
     filePath = path;
+    errorCode = 0;
+    errorText.clear();
     const int result = discoverTables();
     opened = result == 0;
     if (result < 0)
@@ -130,9 +147,14 @@ int CDataOperator::discoverTables()
     if (filePath.isEmpty())
         return -1;
     judgeAlarmData(filePath);
+    // A file another program holds locked has already cost one busy
+    // timeout; a second wait would only double the time before the user
+    // hears why.
+    if ((errorCode & 0xFF) == SQLITE_BUSY || (errorCode & 0xFF) == SQLITE_LOCKED)
+        return -5;
     try {
         db.close();
-        db.open(filePath);
+        openConnection(filePath);
         if (db.hasTable(QStringLiteral("DataGrpData")))
             fileKind = SampleData;
         else if (db.hasTable(QStringLiteral("AlarmTable")) || db.hasTable(QStringLiteral("AlarmTextTable")))
@@ -172,7 +194,7 @@ int CDataOperator::discoverTables()
         readPage(1);
         return 0;
     } catch (const CppSQLite3Exception& e) {
-        debugError(e);
+        noteError(e);
         return -5;
     }
 }
@@ -295,7 +317,7 @@ CDataOperator::PageResult CDataOperator::readPage(int p, RecordPage& into)
         into.columns = page.columns;
         return PageRead;
     } catch (const CppSQLite3Exception& e) {
-        debugError(e);
+        noteError(e);
         return PageReadError;
     }
 }
@@ -416,10 +438,11 @@ int CDataOperator::readSideRows(std::vector<PageRecord>& records)
 void CDataOperator::judgeAlarmData(const QString& path)
 {
     alarmTexts.clear();
+    alarmLanguageNames.clear();
     CppSQLite3Query q;
     try {
         db.close();
-        db.open(path);
+        openConnection(path);
         if (db.hasTable(QStringLiteral("AlarmTable")) && db.hasTable(QStringLiteral("AlarmTextTable"))) {
             q = db.query(QStringLiteral("select * from AlarmTextTable limit 0,1"));
             if (q.atEnd() || q.columnCount() != 9) {
@@ -429,6 +452,9 @@ void CDataOperator::judgeAlarmData(const QString& path)
             }
             if (q.columnName(0) == QLatin1String("ID")) {
                 q = db.query(QStringLiteral("select * from AlarmTextTable"));
+                QStringList names;
+                for (int t = 1; t <= 8; ++t)
+                    names << q.columnName(t);
                 std::map<int, std::map<QString, QString>> texts;
                 bool any = false;
                 for (; !q.atEnd(); q.next()) {
@@ -437,8 +463,10 @@ void CDataOperator::judgeAlarmData(const QString& path)
                         texts[t][id] = q.textOr(t + 1, QString());
                     any = true;
                 }
-                if (any)
+                if (any) {
                     alarmTexts = std::move(texts);
+                    alarmLanguageNames = names;
+                }
             }
         }
         q.release();
@@ -448,6 +476,8 @@ void CDataOperator::judgeAlarmData(const QString& path)
         // written for; here it would land in the terminal of whoever started
         // us, so the text takes the debug channel with the other SQLite errors.
         vlog::debugOutput(QStringLiteral("judgeAlarmData Error: %1").arg(e.message()));
+        errorCode = e.code();
+        errorText = e.message();
         try {
             q.release();
             db.close();
@@ -485,8 +515,14 @@ QString CDataOperator::msToTimeText(const QString& text)
     if (text.isEmpty())
         return QString();
     const qint64 v = leadingInt64(text);
-    const qint64 seconds = v / 1000;
-    const qint64 ms = v - seconds * 1000;
+    // Rounded down, not toward zero: -1500 ms is 1.5 s before 1970, the
+    // second 23:59:58 and 500 ms into it. Truncating gave "23:59:59.-500".
+    qint64 seconds = v / 1000;
+    qint64 ms = v % 1000;
+    if (ms < 0) {
+        --seconds;
+        ms += 1000;
+    }
     const QString time = recordTimeText(seconds);
     // A number beyond what the C library can place in local time is shown
     // as it stands rather than as a made-up date.

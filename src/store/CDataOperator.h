@@ -53,6 +53,8 @@ public:
     virtual ~CDataOperator();
 
     int setRowsPerPage(int n);
+    // On NotReadable errorCode tells a locked or damaged file from one that
+    // is none.
     OpenResult openDataFile(const QString& path, DataFileKind& kind);
     int closeDataFile();
     // Replaces `page` with page p (from 1) and remembers p as pageNumber.
@@ -82,6 +84,10 @@ public:
     // two records sharing a key only the chosen one goes; by key where the
     // table has no rowid) and takes it out of `page`.
     EditResult deleteRecord(int index);
+    // Deletes the records at these positions of `page` in one transaction:
+    // all of them, or (on any failure, NoSuchRecord when one is no longer
+    // in the file) none, the file and `page` as they were.
+    EditResult deleteRecords(std::vector<int> indices);
     // Writes `newText` into column `columnName` of the record at position
     // `index` of `page`, as a time when the column holds times, and puts it
     // into `page`. The caller has checked the text for its column.
@@ -136,6 +142,16 @@ public:
     // the time: the first time column after the key, or column 1.
     int shownTimeColumn() const;
 
+    // Set before openDataFile by callers that only read (the command-line
+    // tool): the file is opened with SQLITE_OPEN_READONLY, so nothing is
+    // written to it and a -wal beside it stays as it is.
+    bool readOnly = false;
+    // The SQLite code and message behind the last failed open, page read or
+    // extraction (0 and empty when it had none, as for a missing key); see
+    // describeSqliteCode for the codes a user can act on.
+    int errorCode = 0;
+    QString errorText;
+
     // Members read by the document, the views and the commands; only the
     // store writes them.
     CppSQLite3DB db;
@@ -153,9 +169,14 @@ public:
     RecordPage page;
     int pageNumber = 0; // the page `page` holds, from 1; 0 before the first read
     std::map<int, std::map<QString, QString>> alarmTexts;
+    // The names of the eight languages of alarmTexts: the AlarmTextTable's
+    // column names after ID ("Language1" … where the file names none).
+    QStringList alarmLanguageNames;
 
 private:
     int discoverTables();
+    void openConnection(const QString& path);
+    void noteError(const CppSQLite3Exception& e);
     void chooseRowidAlias();
     void findPageStarts(qint64 records);
     void pageStartsAfterAdd(qint64 newRowid);

@@ -42,6 +42,28 @@ int wtoi(const char16_t* s)
 
 } // namespace
 
+int defaultBusyTimeoutMs()
+{
+    static const int ms = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("VANTREL_BUSY_TIMEOUT_MS", &ok);
+        return ok && value >= 0 ? value : CPPSQLITE_DEFAULT_BUSY_TIMEOUT_MS;
+    }();
+    return ms;
+}
+
+QString describeSqliteCode(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("the file is locked by another program");
+    case SQLITE_CORRUPT: return QStringLiteral("the file is damaged");
+    case SQLITE_NOTADB: return QStringLiteral("not a data-record file (not an SQLite database)");
+    case SQLITE_FULL: return QStringLiteral("the disk is full");
+    default: return QString();
+    }
+}
+
 const char* cppSQLite3CodeName(int code)
 {
     static const char* const primary[] = {
@@ -51,8 +73,11 @@ const char* cppSQLite3CodeName(int code)
         "SQLITE_NOTFOUND", "SQLITE_FULL",     "SQLITE_CANTOPEN", "SQLITE_PROTOCOL",
         "SQLITE_EMPTY",    "SQLITE_SCHEMA",   "SQLITE_TOOBIG",   "SQLITE_CONSTRAINT",
         "SQLITE_MISMATCH", "SQLITE_MISUSE",   "SQLITE_NOLFS",    "SQLITE_AUTH",
-        "SQLITE_FORMAT",   "SQLITE_RANGE"};
-    if (code >= 0 && code <= 25)
+        "SQLITE_FORMAT",   "SQLITE_RANGE",    "SQLITE_NOTADB",   "SQLITE_NOTICE",
+        "SQLITE_WARNING"};
+    // 26 (not a database) is what a user meets most after a locked file;
+    // "UNKNOWN_ERROR[26]" told them nothing.
+    if (code >= 0 && code <= 28)
         return primary[code];
     switch (code) {
     case 100: return "SQLITE_ROW";
@@ -153,9 +178,15 @@ void CppSQLite3Query::next()
     } else if (rc == SQLITE_ROW) {
         // positioned on the next row
     } else {
-        const int finalizeRc = sqlite3_finalize(stmt);
+        // The legacy step only says SQLITE_ERROR; finalize (or reset) tells
+        // what went wrong. A cursor made by a statement's executeQuery does
+        // not own the statement: finalizing it here would leave the
+        // statement object to finalize it a second time, a double free that
+        // one damaged record in a page was enough to reach. Resetting gives
+        // the same code and leaves the statement to its owner.
+        const int code = ownsStatement ? sqlite3_finalize(stmt) : sqlite3_reset(stmt);
         stmt = nullptr;
-        throw CppSQLite3Exception(finalizeRc, errorText(db));
+        throw CppSQLite3Exception(code, errorText(db));
     }
 }
 
@@ -408,9 +439,21 @@ void CppSQLite3DB::open(const QString& path)
 {
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open16(sqlText(path), &handle);
+    adopt(handle, rc);
+}
+
+void CppSQLite3DB::openReadOnly(const QString& path)
+{
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    adopt(handle, rc);
+}
+
+void CppSQLite3DB::adopt(sqlite3* handle, int rc)
+{
     if (rc != SQLITE_OK) {
         const QString text = errorText(handle);
-        // sqlite3_open16 hands back a handle even on failure; it must go.
+        // SQLite hands back a handle even on failure; it must go.
         sqlite3_close(handle);
         throw CppSQLite3Exception(rc, text);
     }
@@ -456,9 +499,12 @@ int CppSQLite3DB::execUpdate(const QString& sql)
         sqlite3_stmt* stmt = compile(sql);
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ERROR) {
-            const QString text = errorText(db);
-            sqlite3_finalize(stmt);
-            throw CppSQLite3Exception(rc, text);
+            // The legacy step says only SQLITE_ERROR, "SQL logic error";
+            // finalize tells the real code and its text - a commit that
+            // failed because the disk is full must not read as an SQL
+            // mistake.
+            const int finalizeRc = sqlite3_finalize(stmt);
+            throw CppSQLite3Exception(finalizeRc != SQLITE_OK ? finalizeRc : rc, errorText(db));
         }
         const int finalizeRc = sqlite3_finalize(stmt);
         if (finalizeRc != SQLITE_SCHEMA)

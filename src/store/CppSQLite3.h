@@ -11,6 +11,17 @@
 constexpr int CPPSQLITE_ERROR = 1000;
 constexpr int CPPSQLITE_DEFAULT_BUSY_TIMEOUT_MS = 60000;
 
+// How long a new connection waits for a file another process holds locked:
+// CPPSQLITE_DEFAULT_BUSY_TIMEOUT_MS, or the milliseconds in the environment
+// variable VANTREL_BUSY_TIMEOUT_MS (tests of locked files set it so they do
+// not wait a minute).
+int defaultBusyTimeoutMs();
+
+// The SQLite result codes a user can do something about, in words: a file
+// locked by another program, a damaged file, not a database, a full disk.
+// Empty for any other code.
+QString describeSqliteCode(int code);
+
 // The name of a result code as the exception message shows it.
 const char* cppSQLite3CodeName(int code);
 
@@ -119,6 +130,9 @@ public:
     virtual ~CppSQLite3DB();
 
     void open(const QString& path);
+    // For reading only (SQLITE_OPEN_READONLY): nothing is ever written to
+    // the file, and a -wal beside it is neither checkpointed nor removed.
+    void openReadOnly(const QString& path);
     void close();
     bool isOpen() const { return db != nullptr; }
     void setBusyTimeout(int ms);
@@ -135,8 +149,10 @@ private:
     void checkDatabase() const;
     sqlite3_stmt* compile(const QString& sql);
 
+    void adopt(sqlite3* handle, int rc);
+
     sqlite3* db = nullptr;
-    int busyTimeoutMs = CPPSQLITE_DEFAULT_BUSY_TIMEOUT_MS;
+    int busyTimeoutMs = defaultBusyTimeoutMs();
 };
 
 // Quoting for SQL text built by hand: an identifier in double quotes and a

@@ -127,11 +127,13 @@ void CppSQLite3QueryA::next()
     if (rc == SQLITE_DONE) {
         endFlag = true;
     } else if (rc != SQLITE_ROW) {
-        // The legacy step only says SQLITE_ERROR; finalize tells what went
-        // wrong, and the statement is of no further use.
-        const int finalizeRc = sqlite3_finalize(stmt);
+        // The legacy step only says SQLITE_ERROR; finalize (or reset) tells
+        // what went wrong. A statement this cursor does not own belongs to
+        // its CppSQLite3StatementA, which finalizes it: finalizing it here
+        // too would free it twice.
+        const int code = ownsStatement ? sqlite3_finalize(stmt) : sqlite3_reset(stmt);
         stmt = nullptr;
-        throw CppSQLite3ExceptionA(finalizeRc, errorText(db));
+        throw CppSQLite3ExceptionA(code, errorText(db));
     }
 }
 
@@ -492,13 +494,13 @@ void CppSQLite3DBA::checkDatabase() const
         throw CppSQLite3ExceptionA(CPPSQLITE_ERROR, kNotOpen);
 }
 
-void CppSQLite3DBA::open(const std::string& path)
+void CppSQLite3DBA::open(const std::string& path, int flags)
 {
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open(path.c_str(), &handle);
+    const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string text = errorText(handle);
-        // sqlite3_open hands back a handle even on failure; it must go.
+        // SQLite hands back a handle even on failure; it must go.
         sqlite3_close(handle);
         throw CppSQLite3ExceptionA(rc, text);
     }

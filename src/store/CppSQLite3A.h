@@ -179,7 +179,10 @@ public:
     CppSQLite3DBA& operator=(const CppSQLite3DBA&) = delete;
     virtual ~CppSQLite3DBA();
 
-    void open(const std::string& path);
+    // `flags` as sqlite3_open_v2 takes them: SQLITE_OPEN_READONLY for a
+    // file that is only read (nothing is written to it, a -wal beside it
+    // stays as it is), SQLITE_OPEN_URI to attach files as "file:" URIs.
+    void open(const std::string& path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     void close();
     bool isOpen() const { return db != nullptr; }
     void setBusyTimeout(int ms);
@@ -198,7 +201,7 @@ private:
     sqlite3_stmt* compile(const std::string& sql);
 
     sqlite3* db = nullptr;
-    int busyTimeoutMs = CPPSQLITE_DEFAULT_BUSY_TIMEOUT_MS;
+    int busyTimeoutMs = defaultBusyTimeoutMs();
 };
 
 // Quoting for narrow SQL text built by hand: an identifier in double quotes

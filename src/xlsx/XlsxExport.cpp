@@ -191,15 +191,16 @@ CsvResult noData()
 
 // Opens a workbook for the temporary file, lets `fill` write the records,
 // and closes it: `fill` returns the walk's result.
-CsvResult writeWorkbook(const QString& path, const QString& tableName, const CsvExport::PageView& view,
+CsvResult writeWorkbook(const QString& path, const CDataOperator& store, const CsvExport::PageView& view,
                         const Options& options,
                         const std::function<ExportRecords::WalkResult(const ExportRecords::RecordSink&)>& fill)
 {
     if (!CsvExport::hasExportableData(view.page, view.displayColumnCount))
         return noData();
     const ExportRecords::Fields header = ExportRecords::header(view.page.columns);
-    return writeReplacing(path, [&](const QString& tempPath) {
-        Workbook book(tempPath, QFileInfo(tempPath).absolutePath(), sheetBaseName(tableName), header,
+    // The data-record file itself is never a place for the workbook.
+    return writeReplacing(path, store.filePath, [&](const QString& tempPath) {
+        Workbook book(tempPath, QFileInfo(tempPath).absolutePath(), sheetBaseName(store.tableName), header,
                       options.recordsPerSheet);
         if (!book.isOpen())
             return cannotWriteFile(path + QStringLiteral(": the workbook cannot be made"));
@@ -225,7 +226,7 @@ CsvResult writeWorkbook(const QString& path, const QString& tableName, const Csv
 CsvResult exportPage(const QString& path, const CDataOperator& store, const CsvExport::PageView& view,
                      const Options& options)
 {
-    return writeWorkbook(path, store.tableName, view, options, [&view](const ExportRecords::RecordSink& sink) {
+    return writeWorkbook(path, store, view, options, [&view](const ExportRecords::RecordSink& sink) {
         const bool done = ExportRecords::forEachOfPage(view.page, view.alarmTexts, sink);
         return ExportRecords::WalkResult{done ? ExportRecords::WalkResult::Done : ExportRecords::WalkResult::Stopped, {}};
     });
@@ -234,7 +235,7 @@ CsvResult exportPage(const QString& path, const CDataOperator& store, const CsvE
 CsvResult exportAll(const QString& path, CDataOperator& store, const CsvExport::PageView& view,
                     const CsvProgress& progress, const Options& options)
 {
-    return writeWorkbook(path, store.tableName, view, options, [&](const ExportRecords::RecordSink& sink) {
+    return writeWorkbook(path, store, view, options, [&](const ExportRecords::RecordSink& sink) {
         return ExportRecords::forEachRecord(store, view.alarmTexts, sink, progress);
     });
 }

@@ -18,7 +18,12 @@ TEST(Cli, InfoOfEachKind)
                         "time: milliseconds\n");
     ASSERT_EQ(runCli({"sample", "alarms", t.path("a.db"), "--rows", "10"}).exitCode, 0);
     const CliResult alarms = runCli({"info", t.path("a.db")});
-    EXPECT_TRUE(alarms.out.startsWith("kind: AlarmData\ntable: AlarmTable\n")) << alarms.out.toStdString();
+    // The columns the grid shows and the CSV header names, the side
+    // table's included.
+    EXPECT_TRUE(alarms.out.startsWith("kind: AlarmData\ntable: AlarmTable\n"
+                                      "columns: AlarmNo,AlarmGroup,TriggerTime,AlarmID,AlarmState,RecoverTime,"
+                                      "AlarmValue,ConfirmTime,Operator\n"))
+        << alarms.out.toStdString();
     ASSERT_EQ(runCli({"sample", "oplog", t.path("o.db")}).exitCode, 0);
     EXPECT_TRUE(runCli({"info", t.path("o.db")}).out.startsWith("kind: OperationLog\n"));
 }

@@ -69,18 +69,40 @@ QString cliPath()
     return QString::fromUtf8(VANTREL_CLI_PATH);
 }
 
-CliResult runCli(const QStringList& args, const QString& workingDir)
+namespace {
+
+CliResult finish(QProcess& p)
 {
-    QProcess p;
-    if (!workingDir.isEmpty())
-        p.setWorkingDirectory(workingDir);
-    p.start(cliPath(), args);
     p.waitForFinished(120000);
     CliResult r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     return r;
+}
+
+} // namespace
+
+CliResult runCliWith(const QStringList& args, const QStringList& environment, const std::function<void()>& childSetup)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment)
+        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    p.setProcessEnvironment(env);
+    if (childSetup)
+        p.setChildProcessModifier(childSetup);
+    p.start(cliPath(), args);
+    return finish(p);
+}
+
+CliResult runCli(const QStringList& args, const QString& workingDir)
+{
+    QProcess p;
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
+    p.start(cliPath(), args);
+    return finish(p);
 }
 
 QStringList cellsOf(const RecordPage& page, int key)

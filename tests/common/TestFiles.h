@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -52,6 +53,11 @@ struct CliResult {
     QString err;
 };
 CliResult runCli(const QStringList& args, const QString& workingDir = QString());
+// The same with variables added to the environment ("NAME=value") and, when
+// given, `childSetup` run in the child before the tool starts (resource
+// limits, signal dispositions).
+CliResult runCliWith(const QStringList& args, const QStringList& environment,
+                     const std::function<void()>& childSetup = {});
 
 // A PDF file as poppler's pdfinfo and pdftotext read it back.
 struct PdfFacts {

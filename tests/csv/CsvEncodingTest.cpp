@@ -75,7 +75,8 @@ TEST(CsvEncoding, EachEncodingWritesTheSameTextInItsBytes)
 }
 
 // Export in each encoding, import, export the imported file as plain
-// UTF-8: the same bytes as the first export, so the same records.
+// UTF-8: the same bytes as the first export, so the same records. The
+// GB18030 file is recognised as such because it is not valid UTF-8.
 TEST(CsvEncoding, RoundTripThroughEachEncodingGivesTheSameRecords)
 {
     TempFolder folder;
@@ -87,7 +88,8 @@ TEST(CsvEncoding, RoundTripThroughEachEncodingGivesTheSameRecords)
     std::ostringstream original;
     ASSERT_TRUE(CsvExport::exportAll(original, source, sourceView).ok);
 
-    for (CsvExport::Encoding encoding : {CsvExport::Encoding::Utf8, CsvExport::Encoding::Utf8Bom}) {
+    for (CsvExport::Encoding encoding :
+         {CsvExport::Encoding::Utf8, CsvExport::Encoding::Utf8Bom, CsvExport::Encoding::Gb18030}) {
         const QString name = CsvExport::encodingName(encoding);
         SCOPED_TRACE(name.toStdString());
         const QString csv = folder.path(name + QStringLiteral(".csv"));

@@ -268,7 +268,9 @@ TEST(CsvExport, OldFileSurvivesEveryFailure)
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.key, c.key);
         EXPECT_EQ(readAll(path), before);
-        EXPECT_TRUE(QDir(folder.root()).entryList(QStringList{QStringLiteral(".*.tmp")}, QDir::Hidden | QDir::Files).isEmpty());
+        EXPECT_TRUE(QDir(folder.root())
+                        .entryList(QStringList{QStringLiteral(".*.vantrel-tmp*")}, QDir::Hidden | QDir::Files)
+                        .isEmpty());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 QStringList dataFiles(const TempFolder& folder)
 {
-    return QDir(folder.root()).entryList(QStringList{QStringLiteral("*.db*")}, QDir::Files);
+    return QDir(folder.root()).entryList(QStringList{QStringLiteral("*.db*")}, QDir::Files | QDir::Hidden);
 }
 
 QStringList columnNames(const QString& db, const QString& table)
@@ -87,6 +88,7 @@ struct BadInputCase {
     QStringList columns;      // when ok
     std::vector<QString> rows; // when ok, cells joined by '|'
     QString detailContains;   // when failed
+    CsvImport::Encoding encoding = CsvImport::Encoding::Auto;
 };
 
 class CsvImportInput : public ::testing::TestWithParam<BadInputCase> {};
@@ -99,7 +101,7 @@ TEST_P(CsvImportInput, GivesTheTableOrFailsCleanly)
     TempFolder folder;
     const QString csv = folder.path(QStringLiteral("in.csv"));
     writeAll(csv, c.csv);
-    const CsvResult result = CsvImport::importCsv(csv);
+    const CsvResult result = CsvImport::importCsv(csv, QString(), {}, c.encoding);
     if (!c.ok) {
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.module, QStringLiteral("ExportDlg"));
@@ -128,7 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadInputCase{"EmptyFile", "", false, {}, {}, {}, QStringLiteral("no header")},
         BadInputCase{"OnlyByteOrderMark", "\xEF\xBB\xBF", false, {}, {}, {}, QStringLiteral("no header")},
-        BadInputCase{"HeaderOnly", "a,b\n", true, QStringLiteral("Data"), {"a", "b"}, {}, {}},
         BadInputCase{"ByteOrderMarkNotInTheFirstName", "\xEF\xBB\xBFid,v\n1,2\n", true, QStringLiteral("Data"),
                      {"id", "v"}, {"1|2"}, {}},
         BadInputCase{"TrailingEmptyHeaderFieldIsNoMarker", "ID,Name,\n1,x,y\n", true, QStringLiteral("Data"),
@@ -143,17 +144,70 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"LongRecordFails", "a,b\n1,2\n3,4,5\n", false, {}, {}, {}, QStringLiteral("record 3 has 3 fields")},
         BadInputCase{"CarriageReturns", "a,b\r1,2\r3,4\r", true, QStringLiteral("Data"), {"a", "b"}, {"1|2", "3|4"}, {}},
         BadInputCase{"CrLf", "a,b\r\n1,2\r\n3,4", true, QStringLiteral("Data"), {"a", "b"}, {"1|2", "3|4"}, {}},
-        BadInputCase{"UnclosedQuoteAtTheEnd", "a,b\n1,\"open\n", true, QStringLiteral("Data"), {"a", "b"},
-                     {"1|open\n"}, {}},
         BadInputCase{"NulEndsTheField", QByteArray("a,b\n1,x\0y\n", 10), true, QStringLiteral("Data"), {"a", "b"},
                      {"1|x"}, {}},
-        BadInputCase{"InvalidUtf8IsReplaced", "a,b\n1,\xFF\xFEz\xC3\n", true, QStringLiteral("Data"), {"a", "b"},
-                     {QStringLiteral("1|\uFFFD\uFFFDz\uFFFD")}, {}},
         BadInputCase{"VeryLongField", "a,b\n1," + bigField.toLatin1() + "\n", true, QStringLiteral("Data"),
                      {"a", "b"}, {"1|" + bigField}, {}},
         BadInputCase{"DuplicateNamesFail", "a,a\n1,2\n", false, {}, {}, {}, QStringLiteral("duplicate")},
         BadInputCase{"MoreColumnsThanSQLiteAllows", threeThousandColumns(), false, {}, {}, {},
                      QStringLiteral("too many columns")}),
+    [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
+
+// Files that used to give a new data-record file and success although the
+// import had not read what the file says.
+INSTANTIATE_TEST_SUITE_P(
+    FalseSuccesses, CsvImportInput,
+    ::testing::Values(
+        // A quote never closed took every later line into one field.
+        BadInputCase{"QuoteNeverClosed", "a,b\n1,\"open\n2,3\n4,5\n", false, {}, {}, {},
+                     QStringLiteral("record 2: a quote opens a field and is never closed")},
+        BadInputCase{"QuoteNeverClosedInTheHeader", "\"a,b\n1,2\n", false, {}, {}, {},
+                     QStringLiteral("record 1: a quote opens a field and is never closed")},
+        // A table without records, which the tool then refuses to open.
+        BadInputCase{"HeaderOnly", "a,b\n", false, {}, {}, {}, QStringLiteral("no record after its header")},
+        BadInputCase{"HeaderAndBlankLines", "a,b\r\n\r\n\r\n", false, {}, {}, {},
+                     QStringLiteral("no record after its header")},
+        // Stray quotes that close are taken as they stand, as before.
+        BadInputCase{"StrayQuoteInsideAField", "a,b,c\n1,x\"y,3\n", true, QStringLiteral("Data"), {"a", "b", "c"},
+                     {"1|x\"y|3"}, {}},
+        BadInputCase{"QuotedPartFollowedByText", "a,b\n1,\"x\"y,3\n", true, QStringLiteral("Data"), {"a", "b"},
+                     {"1|x\"y,3\n"}, {}}),
+    [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
+
+// What spreadsheets write: UTF-8 with or without a byte-order mark, UTF-16
+// with one, and on a Chinese system GB18030 (GBK), which used to become
+// U+FFFD for good. A named encoding overrides the guess.
+QByteArray encoded(const char* encoding, const QString& text)
+{
+    return QStringEncoder(encoding, QStringConverter::Flag::WriteBom).encode(text);
+}
+const QString chineseCsv = QStringLiteral("名称,温度\r\n泵一,12.5\r\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, CsvImportInput,
+    ::testing::Values(
+        BadInputCase{"Utf8WithoutMark", chineseCsv.toUtf8(), true, QStringLiteral("Data"), {"名称", "温度"},
+                     {QStringLiteral("泵一|12.5")}, {}},
+        BadInputCase{"Utf16LittleEndianWithMark", encoded("UTF-16LE", chineseCsv), true, QStringLiteral("Data"),
+                     {"名称", "温度"}, {QStringLiteral("泵一|12.5")}, {}},
+        BadInputCase{"Utf16BigEndianWithMark", encoded("UTF-16BE", chineseCsv), true, QStringLiteral("Data"),
+                     {"名称", "温度"}, {QStringLiteral("泵一|12.5")}, {}},
+        BadInputCase{"Gb18030", encoded("GB18030", chineseCsv), true, QStringLiteral("Data"), {"名称", "温度"},
+                     {QStringLiteral("泵一|12.5")}, {}},
+        // Not UTF-8 only far into the file: the guess still sees it.
+        BadInputCase{"Gb18030AfterManyAsciiRecords",
+                     "a,b\n" + QByteArray("1,x\n").repeated(5000) + encoded("GB18030", QStringLiteral("2,泵\n")),
+                     true, QStringLiteral("Data"), {"a", "b"},
+                     [] {
+                         std::vector<QString> rows(5000, QStringLiteral("1|x"));
+                         rows.push_back(QStringLiteral("2|泵"));
+                         return rows;
+                     }(),
+                     {}},
+        BadInputCase{"Utf8NamedReplacesWhatIsNot", "a,b\n1,\xFF\xFEz\n", true, QStringLiteral("Data"), {"a", "b"},
+                     {QStringLiteral("1|\uFFFD\uFFFDz")}, {}, CsvImport::Encoding::Utf8},
+        BadInputCase{"Gb18030Named", encoded("GB18030", QStringLiteral("a,b\n1,温度\n")), true,
+                     QStringLiteral("Data"), {"a", "b"}, {QStringLiteral("1|温度")}, {}, CsvImport::Encoding::Gb18030}),
     [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
 
 TEST(CsvImport, MissingFileOrFolder)

@@ -7,6 +7,7 @@
 #include "curves/CCurveTracker.h"
 #include "curves/COverviewStrip.h"
 #include "document/CDataQueryDlg.h"
+#include "document/CDateTimePicker.h"
 #include "document/CGoToTimeDlg.h"
 #include "common/TestFiles.h"
 #include "docview/CommandIds.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>

@@ -38,7 +38,8 @@ TEST_F(MergeCommand, PrintsPathAndCounts)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString merged = out + QStringLiteral("/Line 1Merge.db");
     EXPECT_EQ(r.out, merged + QStringLiteral("\nmerged: 2\nskipped: 1\n"));
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("vantrel-cli: %1/Line 1_x.db: skipped: its name has no sequence number "
+                                    "(Line 1_<number>.db, below 100000000)\n").arg(source));
     EXPECT_EQ(scalar(merged, "select count(*), max(RecordNo), group_concat(Value1) from DataGrpData"),
               "6|6|1.0,1.0,1.0,2.0,2.0,2.0");
 }
@@ -76,5 +77,5 @@ TEST_F(MergeCommand, ExitStatusAndOneLineOnFailure)
             EXPECT_TRUE(r.err.contains(c.inMessage)) << r.err.toStdString();
         }
     }
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }

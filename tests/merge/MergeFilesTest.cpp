@@ -89,40 +89,44 @@ TEST(MergeNames, FoldersAndRoots)
         EXPECT_FALSE(isRootFolder(QString::fromLatin1(folder))) << folder;
 }
 
-TEST(MergeSchema, FirstColumnBecomesIntegerPrimaryKey)
+// The merged table gets its first column as INTEGER PRIMARY KEY so copied
+// records are numbered anew. Editing the CREATE TABLE text for that broke
+// on a comment holding the column's name (the edit landed in the comment
+// and every key was NULL) and on a table-level PRIMARY KEY(...) (two
+// primary keys: the merge failed).
+TEST_F(Merge, NewKeysWhateverTheCreateTableSays)
 {
     const struct {
+        const char* what;
         const char* schema;
-        const char* firstColumn;
-        const char* expected;
     } cases[] = {
-        {"CREATE TABLE DataGrpData(RecordNo INTEGER,CollectTime TEXT)", "RecordNo",
-         "CREATE TABLE DataGrpData(RecordNo INTEGER PRIMARY KEY,CollectTime TEXT)"},
-        {"CREATE TABLE DataGrpData('RecordNo' TEXT, CollectTime TEXT)", "RecordNo",
-         "CREATE TABLE DataGrpData('RecordNo' INTEGER PRIMARY KEY, CollectTime TEXT)"},
-        {"CREATE TABLE DataGrpData(\"RecordNo\" TEXT NOT NULL, V REAL)", "RecordNo",
-         "CREATE TABLE DataGrpData(\"RecordNo\" INTEGER PRIMARY KEY, V REAL)"},
-        {"CREATE TABLE DataGrpData([Rec No] TEXT, V REAL)", "Rec No",
-         "CREATE TABLE DataGrpData([Rec No] INTEGER PRIMARY KEY, V REAL)"},
-        // The name also occurs in the table's name; only the column changes.
-        {"CREATE TABLE DataGrpData(Data TEXT,V REAL)", "Data",
-         "CREATE TABLE DataGrpData(Data INTEGER PRIMARY KEY,V REAL)"},
-        // Inner quotes are doubled in the text.
-        {"CREATE TABLE DataGrpData(\"a\"\"b\" TEXT,V REAL)", "a\"b",
-         "CREATE TABLE DataGrpData(\"a\"\"b\" INTEGER PRIMARY KEY,V REAL)"},
-        // A comma inside the type or the name does not end the definition.
-        {"CREATE TABLE DataGrpData(Amount DECIMAL(10,2),V REAL)", "Amount",
-         "CREATE TABLE DataGrpData(Amount INTEGER PRIMARY KEY,V REAL)"},
-        {"CREATE TABLE DataGrpData(\"a,b\" TEXT,V REAL)", "a,b",
-         "CREATE TABLE DataGrpData(\"a,b\" INTEGER PRIMARY KEY,V REAL)"},
-        // Left as it is when the column cannot be found.
-        {"CREATE TABLE DataGrpData(RecordNo INTEGER,V REAL)", "Other",
-         "CREATE TABLE DataGrpData(RecordNo INTEGER,V REAL)"},
-        {"CREATE TABLE DataGrpData(RecordNo INTEGER)", "RecordNo", "CREATE TABLE DataGrpData(RecordNo INTEGER)"},
+        {"block comment naming the key",
+         "CREATE TABLE DataGrpData(/* RecordNo, the panel's counter */ RecordNo INTEGER, CollectTime TEXT, "
+         "Value1 REAL, Value2 REAL)"},
+        {"line comment after the key",
+         "CREATE TABLE DataGrpData(RecordNo INTEGER -- RecordNo, from 1\n, CollectTime TEXT, Value1 REAL, "
+         "Value2 REAL)"},
+        {"table-level primary key",
+         "CREATE TABLE DataGrpData(RecordNo INTEGER, CollectTime TEXT, Value1 REAL, Value2 REAL, "
+         "PRIMARY KEY(RecordNo, CollectTime))"},
+        {"named constraint", "CREATE TABLE DataGrpData(RecordNo INTEGER NOT NULL, CollectTime TEXT, Value1 REAL, "
+                             "Value2 REAL, CONSTRAINT pk PRIMARY KEY(RecordNo))"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.schema);
-        EXPECT_EQ(rewriteFirstColumn(c.schema, c.firstColumn), c.expected);
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        const QString source = root.filePath(QStringLiteral("Line1"));
+        QDir().mkpath(source);
+        for (int n : {1, 2})
+            writeSeriesFile(QStringLiteral("%1/Line1_%2.db").arg(source).arg(n), 2, n, c.schema);
+        const MergeOutcome outcome = merge(source + QStringLiteral("/Line1_1.db"), root.path());
+        ASSERT_TRUE(outcome.succeeded()) << outcome.text.toStdString();
+        EXPECT_EQ(rows(outcome.outputPath, "select RecordNo, Value1 from DataGrpData order by rowid"),
+                  (std::vector<std::string>{"1|1.0", "2|1.0", "3|2.0", "4|2.0"}));
+        EXPECT_EQ(scalar(outcome.outputPath, "select pk, type from pragma_table_info('DataGrpData') where cid = 0"),
+                  "1|INTEGER");
+        EXPECT_EQ(scalar(outcome.outputPath, "select type from pragma_table_info('DataGrpData') where cid = 2"),
+                  "REAL");
     }
 }
 
@@ -278,7 +282,7 @@ TEST_F(Merge, PathChecksAnswerWithTheirMessage)
         EXPECT_EQ(outcome.messageKey, c.key);
         EXPECT_EQ(outcome.outputPath, QStringLiteral("shown"));
     }
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_FALSE(QFile::exists(source + QStringLiteral("/gone.db")));
 }
 
@@ -299,7 +303,7 @@ TEST_F(Merge, ChosenFileProblemsShowTheirText)
     } cases[] = {
         {"noTable.db", "SQLITE_ERROR[1]: no such table: DataGrpData"},
         {"oneColumn.db", "Too few columns"},
-        {"text.db", "UNKNOWN_ERROR[26]: file is not a database"},
+        {"text.db", "SQLITE_NOTADB[26]: file is not a database"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -309,7 +313,7 @@ TEST_F(Merge, ChosenFileProblemsShowTheirText)
         EXPECT_EQ(outcome.text.toStdString(), c.text);
         EXPECT_EQ(outcome.failedPath, chosen);
     }
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // A merge that fails or is cancelled after the output was named leaves no
@@ -322,7 +326,7 @@ TEST_F(Merge, FailuresLeaveNoOutputAndSourcesUnchanged)
 
     const QString missing = dir.filePath(QStringLiteral("missing"));
     MergeOutcome outcome = merge(chosen, missing);
-    EXPECT_EQ(outcome.text.toStdString(), "SQLITE_CANTOPEN[14]: unable to open database file");
+    EXPECT_EQ(outcome.text.toStdString(), "No such file or directory");
     EXPECT_EQ(outcome.failedPath, missing + QStringLiteral("/Line1Merge.db"));
 
     const QString out = folder(QStringLiteral("out"));
@@ -330,7 +334,7 @@ TEST_F(Merge, FailuresLeaveNoOutputAndSourcesUnchanged)
     outcome = runMerge(paths, [](int done, int) { return done < 2; });
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_FALSE(outcome.succeeded());
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
     outcome = runMerge(paths);
     EXPECT_TRUE(outcome.succeeded());
@@ -352,6 +356,6 @@ TEST_F(Merge, ReadOnlyOutputFolder)
     const MergeOutcome outcome = merge(source + QStringLiteral("/Line1_1.db"), out);
     QFile::setPermissions(out, writable);
     EXPECT_FALSE(outcome.succeeded());
-    EXPECT_EQ(outcome.text.toStdString(), "SQLITE_CANTOPEN[14]: unable to open database file");
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_EQ(outcome.text.toStdString(), "Permission denied");
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }

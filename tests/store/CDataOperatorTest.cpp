@@ -146,6 +146,27 @@ TEST(DataOperatorTime, ConversionBothWays)
     (void)kShanghai;
 }
 
+// Times before 1970 are negative milliseconds. Dividing toward zero put the
+// sign into the milliseconds: -1500 showed as "23:59:59.-500".
+TEST(DataOperatorTime, NegativeMillisecondsCountBackFromTheEpoch)
+{
+    const struct {
+        const char* ms;
+        const char* text; // Asia/Shanghai, UTC+8
+    } cases[] = {
+        {"-1500", "1970-01-01 07:59:58.500"},
+        {"-1", "1970-01-01 07:59:59.999"},
+        {"-1000", "1970-01-01 07:59:59.000"},
+        {"-999", "1970-01-01 07:59:59.001"},
+        {"-86400001", "1969-12-31 07:59:59.999"},
+        {"0", "1970-01-01 08:00:00.000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ms);
+        EXPECT_EQ(CDataOperator::msToTimeText(QString::fromLatin1(c.ms)), QString::fromLatin1(c.text));
+    }
+}
+
 // A NULL first CollectTime must not make the store read real time texts as
 // milliseconds (they would all show as 1970).
 TEST(DataOperatorTime, NullOrTextFirstTimeDoesNotMeanMilliseconds)

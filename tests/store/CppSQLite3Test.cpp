@@ -31,7 +31,8 @@ TEST(CppSQLite3CodeNames, BothFamiliesNameCodesAlike)
         const char* name;
     } cases[] = {
         {0, "SQLITE_OK"},          {1, "SQLITE_ERROR"},       {5, "SQLITE_BUSY"},
-        {17, "SQLITE_SCHEMA"},     {25, "SQLITE_RANGE"},      {26, "UNKNOWN_ERROR"},
+        {17, "SQLITE_SCHEMA"},     {25, "SQLITE_RANGE"},      {26, "SQLITE_NOTADB"},
+        {28, "SQLITE_WARNING"},    {29, "UNKNOWN_ERROR"},
         {100, "SQLITE_ROW"},       {101, "SQLITE_DONE"},      {1000, "CPPSQLITE_ERROR"},
         {2067, "UNKNOWN_ERROR"}, // SQLITE_CONSTRAINT_UNIQUE: extended codes have no name
         {-1, "UNKNOWN_ERROR"},

@@ -4,6 +4,7 @@
 #include "store/SampleGenerator.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,9 @@ TEST(TimeRange, FailuresLeaveNoFileBehind)
     open(logs, other);
     EXPECT_EQ(logs.exportTimeRange(t.path("x.db"), "2026-01-01 08:00:00", "2026-01-01 09:00:00"), -3);
     EXPECT_FALSE(QFile::exists(t.path("x.db")));
+    // Nor a temporary the failed ones were built in.
+    EXPECT_EQ(QDir(t.root()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"existing.db", "other.db", "s.db"}));
 }
 
 TEST(OutputNames, TitlesAndFreeNames)
