@@ -117,6 +117,14 @@ TEST_F(OverviewTest, EditsAddsAndDeletesReadTheirBucketAgain)
     EXPECT_EQ(trend.bucket(trend.bucketOfRowid(11)).records, before - 1);
     EXPECT_NE(trend.high(trend.bucketOfRowid(11), 0), 7777);
     EXPECT_EQ(trend.recordCount(), 4999);
+    // Several records of two buckets at once (page rows 20, 21 and 300:
+    // records 22, 23 and 302), each bucket read again.
+    const qint64 firstBucket = trend.bucket(trend.bucketOfRowid(22)).records;
+    const qint64 secondBucket = trend.bucket(trend.bucketOfRowid(302)).records;
+    ASSERT_EQ(doc->deleteRecords({20, 21, 300}), CVantrelDoc::Edited);
+    EXPECT_EQ(trend.bucket(trend.bucketOfRowid(22)).records, firstBucket - 2);
+    EXPECT_EQ(trend.bucket(trend.bucketOfRowid(302)).records, secondBucket - 1);
+    EXPECT_EQ(trend.recordCount(), 4996);
 
     // A time set back breaks the order: the store scans again.
     ASSERT_TRUE(doc->store().knowsTimesOrdered());
@@ -129,7 +137,7 @@ TEST_F(OverviewTest, EditsAddsAndDeletesReadTheirBucketAgain)
     // next begins a bucket of its own once that one holds its three.
     const int buckets = trend.bucketCount();
     ASSERT_EQ(doc->addRecord(), CVantrelDoc::Edited);
-    EXPECT_EQ(trend.recordCount(), 5000);
+    EXPECT_EQ(trend.recordCount(), 4997);
     EXPECT_EQ(trend.bucketCount(), buckets);
     EXPECT_EQ(trend.bucket(buckets - 1).records, 3);
     ASSERT_EQ(doc->addRecord(), CVantrelDoc::Edited);
