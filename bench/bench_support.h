@@ -43,4 +43,5 @@ struct ProcessRun {
 ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& outputFile = {});
 // vantrel-cli of the same build: $VANTREL_CLI, or beside the bench folder.
 std::string cliPath();
+// The middle value (0 for none).
 double median(std::vector<double> values);
