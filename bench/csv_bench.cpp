@@ -61,6 +61,9 @@ void BM_ExportProcess(benchmark::State& state)
     Paired times;
     for (auto _ : state) {
         for (int round = 0; round < roundsFor(rows); ++round) {
+            // Neither pays for removing the output of the round before.
+            QFile::remove(QString::fromStdString(out));
+            QFile::remove(QString::fromStdString(shellOut));
             const ProcessRun shell = runProcess(
                 {"sqlite3", "-cmd", ".mode csv", "-cmd", ".headers on", file, "select * from DataGrpData;"}, shellOut);
             const ProcessRun ours = runProcess({cliPath(), "export", file, out});

@@ -143,10 +143,16 @@ bool fewPlaces(double magnitude, Digits& d)
     if (magnitude >= 1e15)
         return false;
     for (int k = 0; k < int(std::size(powersOfTen)); ++k) {
-        const double scaled = std::nearbyint(magnitude * powersOfTen[k]);
+        const double product = magnitude * powersOfTen[k];
+        const double scaled = std::nearbyint(product);
         if (scaled >= 1e15)
             return false;
-        if (scaled / powersOfTen[k] != magnitude)
+        // The product of a fitting decimal's value lies within 2^-52 of r
+        // (half an ulp of the value, half an ulp of the product), so a
+        // product farther off needs no division (a slow instruction). Only
+        // a shortcut: the division decides, and a value turned away still
+        // gets its text from std::to_chars below.
+        if (std::fabs(product - scaled) > scaled * 0x1p-51 || scaled / powersOfTen[k] != magnitude)
             continue;
         const auto r = static_cast<std::int64_t>(scaled);
         d.count = int(std::to_chars(d.digit, d.digit + sizeof d.digit, r).ptr - d.digit);
