@@ -141,6 +141,8 @@ ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& o
     }
     ProcessRun run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.peakMB = double(usage.ru_maxrss) / 1024.0;
     return run;
 }

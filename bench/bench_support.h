@@ -35,7 +35,8 @@ QString shellQuote(const QString& s);
 
 // One run of a program as a process of its own, as a user starts it.
 struct ProcessRun {
-    double seconds = 0; // wall time from start to exit
+    double seconds = 0;    // wall time from start to exit
+    double cpuSeconds = 0; // user and system time: steadier than wall time on a loaded machine
     double peakMB = 0;  // its peak resident size
 };
 // Runs `argv` (no shell), standard output into `outputFile` when given, and

@@ -18,7 +18,9 @@
 
 namespace {
 
-std::map<int, double> exportSeconds; // by records, for the linearity ratio
+// Wall and CPU medians by records, for the linearity ratio.
+std::map<int, double> exportSeconds;
+std::map<int, double> exportCpuSeconds;
 
 QString exportPath(int rows)
 {
@@ -27,17 +29,21 @@ QString exportPath(int rows)
 
 int roundsFor(int rows)
 {
-    return rows > 1000000 ? 3 : 5;
+    return rows > 1000000 ? 5 : 9;
 }
 
 struct Paired {
     std::vector<double> ours;
     std::vector<double> shell;
+    std::vector<double> oursCpu;
+    std::vector<double> shellCpu;
     double peakMB = 0;
     void add(const ProcessRun& oursRun, const ProcessRun& shellRun)
     {
         ours.push_back(oursRun.seconds);
         shell.push_back(shellRun.seconds);
+        oursCpu.push_back(oursRun.cpuSeconds);
+        shellCpu.push_back(shellRun.cpuSeconds);
         peakMB = std::max(peakMB, oursRun.peakMB);
     }
     void report(benchmark::State& state, int rows) const
@@ -47,6 +53,7 @@ struct Paired {
         state.SetIterationTime(o);
         state.counters["shell_ms"] = s * 1000;
         state.counters["ratio_vs_shell"] = o / s;
+        state.counters["cpu_ratio_vs_shell"] = median(oursCpu) / median(shellCpu);
         state.counters["records_per_s"] = rows / o;
         state.counters["peak_MB"] = peakMB;
     }
@@ -73,8 +80,11 @@ void BM_ExportProcess(benchmark::State& state)
     }
     QFile::remove(QString::fromStdString(shellOut));
     exportSeconds[rows] = median(times.ours);
-    if (exportSeconds.count(1000000) && rows != 1000000)
+    exportCpuSeconds[rows] = median(times.oursCpu);
+    if (exportSeconds.count(1000000) && rows != 1000000) {
         state.counters["ratio_vs_1M"] = exportSeconds[rows] / exportSeconds[1000000];
+        state.counters["cpu_ratio_vs_1M"] = exportCpuSeconds[rows] / exportCpuSeconds[1000000];
+    }
 }
 
 void BM_ImportProcess(benchmark::State& state)
