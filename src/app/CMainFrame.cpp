@@ -5,6 +5,7 @@
 #include "document/CVantrelDoc.h"
 #include "report/CVantrelView.h"
 #include "app/CMainToolBar.h"
+#include "app/CStatusPanes.h"
 #include "app/CPageListModel.h"
 #include "app/CSelectorComboBox.h"
 #include "app/CVantrelApp.h"
@@ -19,6 +20,11 @@
 #include "i18n/LangText.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QListView>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -53,6 +59,9 @@ CMainFrame::CMainFrame()
 {
     setWindowTitle(QStringLiteral("Vantrel"));
     resize(1180, 760);
+    // Files dropped onto the window open as from File > Open; the grid
+    // takes no drops, so a drop anywhere in the window lands here.
+    setAcceptDrops(true);
     registerHandlers();
     connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this] {
         CDocument* doc = GetActiveDocument();
@@ -90,6 +99,7 @@ int CMainFrame::OnCreate()
 
     idlePrompt = GetMessageString(0);
     statusBar()->showMessage(idlePrompt);
+    statusPanes = new CStatusPanes(statusBar());
     for (const auto& [id, action] : app->commandActions()) {
         action->setStatusTip(GetMessageString(id));
         // Every command is reachable by key while the main window is
@@ -174,6 +184,8 @@ void CMainFrame::registerHandlers()
             CCurveSetDlg::OnCurveSettings(*doc, this);
     });
     onCommand(cmd::AppExit, [this] { close(); });
+    onCommand(cmd::GotoPage, [this] { OnGotoPage(); });
+    onUpdateCommand(cmd::GotoPage, [this](CCmdUI& ui) { ui.Enable(activeVantrelDoc() != nullptr); });
     for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::PageSelector, cmd::NextPage,
                    cmd::LastPage, cmd::ShowReport, cmd::DrawCurves, cmd::CurveSettings}) {
         onUpdateCommand(id, [this](CCmdUI& ui) {
@@ -222,14 +234,60 @@ void CMainFrame::fillPageSelector(int pages)
 void CMainFrame::followActiveDocument()
 {
     CVantrelDoc* doc = activeVantrelDoc();
+    if (statusPanes)
+        statusPanes->follow(doc, qobject_cast<CVantrelView*>(GetActiveView()));
     if (doc == followedDoc)
         return;
     disconnect(pageConnection);
     followedDoc = doc;
     if (!doc)
-        return; // the selector keeps the items of the document shown last
+        return; // the selectors keep the items of the document shown last
     pageConnection = connect(doc, &CVantrelDoc::pageChanged, this, &CMainFrame::showPage);
     showPage(doc->currentPage, doc->pageCount);
+    nameAlarmLanguages(doc->store().alarmLanguageNames);
+}
+
+void CMainFrame::nameAlarmLanguages(const QStringList& names)
+{
+    // The file names its languages where its alarm-text table's columns
+    // say more than "Language1" …; a file without alarm texts changes
+    // nothing.
+    if (names.isEmpty())
+        return;
+    for (int i = 0; i < languageBox->count(); ++i) {
+        const QString name = names.value(i).trimmed();
+        languageBox->setItemText(i, name.isEmpty() ? QStringLiteral("Language%1").arg(i + 1) : name);
+    }
+    // The list shows whole names even where the box is narrower.
+    if (QAbstractItemView* list = languageBox->view())
+        list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + 8);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QStringList files = localFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    if (CVantrelApp* app = theApp())
+        app->openFiles(files);
+}
+
+QStringList CMainFrame::localFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
 }
 
 void CMainFrame::showPage(int page, int pages)
@@ -272,11 +330,19 @@ int CMainFrame::openSelectedPage(CVantrelDoc& doc, int page)
 
 void CMainFrame::OnLanguageSelected(int index)
 {
-    CVantrelDoc* doc = activeVantrelDoc();
-    if (!doc)
+    if (!activeVantrelDoc())
         return;
-    doc->alarmTextLanguage = index;
-    doc->notifyViews(UpdateHint::AlarmTextLanguageChanged);
+    // The choice holds for the run: every open file and every file opened
+    // later shows this language.
+    if (CVantrelApp* app = theApp())
+        app->setAlarmTextLanguage(index);
+}
+
+void CMainFrame::OnGotoPage()
+{
+    pageBox->setFocus(Qt::ShortcutFocusReason);
+    if (QLineEdit* edit = pageBox->lineEdit())
+        edit->selectAll();
 }
 
 void CMainFrame::navigate(int command)

@@ -4,9 +4,12 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class CMainToolBar;
 class CPageListModel;
+class CStatusPanes;
+class QMimeData;
 class CSelectorComboBox;
 class CVantrelDoc;
 
@@ -41,12 +44,17 @@ public:
     CSelectorComboBox* pageSelector() const { return pageBox; }
     CSelectorComboBox* languageSelector() const { return languageBox; }
     CMainToolBar* toolBar() const { return mainToolBar; }
+    CStatusPanes* statusBarPanes() const { return statusPanes; }
+    // The local files among dropped data (URLs of other kinds left out).
+    static QStringList localFiles(const QMimeData* data);
     int selectedPage = 0;
     int selectorPageCount = 0;
 
 protected:
     void applyControlState(int id, QWidget* control, const CCmdUI& state) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createToolBar();
@@ -65,6 +73,10 @@ private:
     void showPage(int page, int pages);
     void OnPageSelectorFocus();
     void OnLanguageSelected(int index);
+    // Ctrl+G: the page selector takes the focus with its number selected.
+    void OnGotoPage();
+    // Items of the alarm-text language selector from the file's names.
+    void nameAlarmLanguages(const QStringList& names);
     QString pageItemFormat() const;
     void showInfo(int key);
 
@@ -72,6 +84,7 @@ private:
     CSelectorComboBox* pageBox = nullptr;
     CSelectorComboBox* languageBox = nullptr;
     CPageListModel* pageModel = nullptr;
+    CStatusPanes* statusPanes = nullptr;
     QString idlePrompt;
     QPointer<CVantrelDoc> followedDoc;
     QMetaObject::Connection pageConnection;

@@ -5,6 +5,7 @@
 #include "docview/FileDialogSeam.h"
 #include "docview/MessageSeam.h"
 #include "docview/ProgressRunner.h"
+#include "i18n/LangFormat.h"
 #include "i18n/LangKeys.h"
 
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
 
 namespace {
 
@@ -23,14 +25,28 @@ QString text(int key)
 
 QLineEdit* makePathEdit(QWidget* parent)
 {
+    // A path can be typed or pasted as well as chosen: a user who has it
+    // in a file manager's address bar should not have to click through
+    // folders to reach it.
     auto* edit = new QLineEdit(parent);
-    // Read-only rather than disabled: a long path can still be scrolled
-    // and copied, but only the choosers set it.
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
     edit->setMinimumWidth(360);
+    edit->setClearButtonEnabled(true);
     return edit;
 }
+
+// A typed or pasted path as a path: blanks around it and the quotes a file
+// manager puts around a copied path go.
+QString typedPath(const QString& text)
+{
+    QString path = text.trimmed();
+    if (path.size() >= 2 && ((path.startsWith(u'"') && path.endsWith(u'"'))
+                             || (path.startsWith(u'\'') && path.endsWith(u'\''))))
+        path = path.mid(1, path.size() - 2).trimmed();
+    return path;
+}
+
+// "Files merged: N"; the merge's own keys live with the merge.
+constexpr int mergedCountKey = langkeys::MergeDlgCountKey::MergedCount;
 
 } // namespace
 
@@ -47,6 +63,14 @@ CMergeDlg::CMergeDlg(QWidget* parent) : QDialog(parent)
     okButton = new QPushButton(this);
     okButton->setDefault(true);
     cancelButton = new QPushButton(this);
+    connect(fileEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        chosenFile = typedPath(text);
+        sourceFolder = chosenFile.isEmpty() ? QString() : sourceFolderOf(chosenFile);
+    });
+    connect(outputEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        outputFolder = typedPath(text);
+        outputPath = outputFolder;
+    });
     connect(sourceButton, &QPushButton::clicked, this, &CMergeDlg::OnSelectSourceFile);
     connect(outputButton, &QPushButton::clicked, this, &CMergeDlg::OnSelectOutputFolder);
     connect(okButton, &QPushButton::clicked, this, &CMergeDlg::OnOK);
@@ -125,6 +149,7 @@ void CMergeDlg::OnOK()
         if (outcome.succeeded()) {
             outputPath = outcome.outputPath;
             showPaths();
+            message += u'\n' + formatLangText(text(mergedCountKey), {outcome.mergedFiles});
         }
         // Files of the series that were left out (locked by another
         // program, damaged, of another shape): a merge that only said

@@ -7,9 +7,10 @@ class QLineEdit;
 class QPushButton;
 
 // The merge dialog: a file of the series (its folder is the series'), an
-// output folder, and OK to merge. The two paths come only from the choosers,
-// so the edits are read-only. The dialog stays open after OK: on success the
-// output edit shows the new file's path, ready for another merge.
+// output folder, and OK to merge. Both paths come from the choosers or are
+// typed or pasted into their edits. The dialog stays open after OK: on
+// success the output edit shows the new file's path, ready for another
+// merge, and the message says how many files were merged.
 class CMergeDlg : public QDialog
 {
     Q_OBJECT

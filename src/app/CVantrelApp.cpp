@@ -3,6 +3,7 @@
 #include "curves/CChartLineView.h"
 #include "app/CSetMaxRowDlg.h"
 #include "document/CVantrelDoc.h"
+#include "document/CsvFileCommands.h"
 #include "report/CVantrelView.h"
 #include "app/CAboutDlg.h"
 #include "app/CChildFrame.h"
@@ -84,6 +85,8 @@ CVantrelApp::CVantrelApp()
     onCommand(cmd::RowsPerPage, [this] { OnSetMaxRows(); });
     onCommand(cmd::FilePrintSetup, [this] { OnFilePrintSetup(); });
     onCommand(cmd::MergeFiles, [this] { OnMergeFiles(); });
+    // Makes a new file from a CSV file; no open document is needed.
+    onCommand(cmd::ImportCsv, [] { csvfilecommands::OnImportCsv(); });
 }
 
 CVantrelApp::~CVantrelApp()
@@ -96,7 +99,7 @@ CVantrelApp::~CVantrelApp()
 
 DocumentSettings CVantrelApp::documentSettings() const
 {
-    return DocumentSettings{maxRowsPerPage, tempFolderPath};
+    return DocumentSettings{maxRowsPerPage, tempFolderPath, alarmTextLanguage};
 }
 
 bool CVantrelApp::InitInstance()
@@ -209,16 +212,52 @@ void CVantrelApp::buildDocumentMenu()
     // Keys of commands nobody serves are not taken from the focused
     // widget; of two entries with one key the first wins.
     QList<QKeySequence> taken;
-    for (const menulayout::Accelerator& entry : menulayout::accelerators()) {
-        if (taken.contains(entry.keys))
+    for (const auto* table : {&menulayout::accelerators(), &menulayout::navigationKeys()}) {
+        for (const menulayout::Accelerator& entry : *table) {
+            if (taken.contains(entry.keys))
+                continue;
+            taken.append(entry.keys);
+            if (!menulayout::isServedCommand(entry.command))
+                continue;
+            QAction* action = commandAction(entry.command);
+            QList<QKeySequence> keys = action->shortcuts();
+            keys.append(entry.keys);
+            action->setShortcuts(keys);
+        }
+    }
+}
+
+int CVantrelApp::openFiles(const QStringList& paths)
+{
+    int opened = 0;
+    for (const QString& given : paths) {
+        // Relative to the folder the program was started in, and said in
+        // full when it names nothing.
+        const QString path = QFileInfo(given).absoluteFilePath();
+        // A path that names nothing would otherwise only be logged: the
+        // user who typed or dropped it would see nothing happen.
+        if (!QFileInfo::exists(path)) {
+            uilib::showMessage(mainFrame(), langText(langkeys::InfoDlg, langkeys::InfoDlgKey::FileNotFound)
+                                                + u'\n' + QDir::toNativeSeparators(path));
             continue;
-        taken.append(entry.keys);
-        if (!menulayout::isServedCommand(entry.command))
+        }
+        if (OpenDocumentFile(path))
+            ++opened;
+    }
+    return opened;
+}
+
+void CVantrelApp::setAlarmTextLanguage(int language)
+{
+    alarmTextLanguage = language;
+    // Every open file shows the language chosen, and so does every file
+    // opened later in this run: one selector, one language.
+    for (CDocument* open : documents()) {
+        auto* doc = qobject_cast<CVantrelDoc*>(open);
+        if (!doc || doc->isClosing() || doc->alarmTextLanguage == language)
             continue;
-        QAction* action = commandAction(entry.command);
-        QList<QKeySequence> keys = action->shortcuts();
-        keys.append(entry.keys);
-        action->setShortcuts(keys);
+        doc->alarmTextLanguage = language;
+        doc->notifyViews(UpdateHint::AlarmTextLanguageChanged);
     }
 }
 

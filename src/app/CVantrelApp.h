@@ -6,6 +6,7 @@
 #include "util/RunFolders.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -66,6 +67,14 @@ public:
     bool isProcessRunning() const;
     static bool isProcessRunning(const QString& executableName);
 
+    // Opens each file (given on the command line or dropped onto the
+    // window); a path where nothing exists is said in a message. Returns
+    // how many opened.
+    int openFiles(const QStringList& paths);
+    // The alarm-text language chosen in the selector, for every open file
+    // and for the files opened later in the run.
+    void setAlarmTextLanguage(int language);
+
     void OnAppAbout();
     void OnLanguageSwitch(int target);
     void OnSetMaxRows();
@@ -78,6 +87,8 @@ public:
     int maxRowsPerPage = 1000;
     QString tempFolderPath;
     int languageIndex = 0;
+    // The alarm-text language of this run (0..7); not kept across runs.
+    int alarmTextLanguage = 0;
     std::unique_ptr<CMultiLang> multiLang;
     CDocTemplate* pDocLogTemplate = nullptr;
     CDocTemplate* pDocLineTemplate = nullptr;

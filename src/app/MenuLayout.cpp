@@ -59,13 +59,27 @@ const std::vector<Accelerator>& accelerators()
     return table;
 }
 
+const std::vector<Accelerator>& navigationKeys()
+{
+    static const std::vector<Accelerator> keys = {
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), cmd::PreviousPage},
+        {QKeySequence(Qt::ALT | Qt::Key_Left), cmd::PreviousPage},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), cmd::NextPage},
+        {QKeySequence(Qt::ALT | Qt::Key_Right), cmd::NextPage},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), cmd::FirstPage},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), cmd::LastPage},
+        {QKeySequence(Qt::CTRL | Qt::Key_G), cmd::GotoPage},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), cmd::EditFind},
+    };
+    return keys;
+}
+
 bool isServedCommand(int command)
 {
     switch (command) {
     case cmd::EditPaste:
     case cmd::EditUndo:
     case cmd::EditCut:
-    case cmd::EditCopy:
     case cmd::FileNew:
     case cmd::NextPane:
     case cmd::PrevPane:

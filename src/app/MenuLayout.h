@@ -29,9 +29,15 @@ struct Accelerator {
 const std::vector<Accelerator>& accelerators();
 
 // The commands some handler of the program serves. Keys of the other
-// entries (cut, copy, paste, undo, new, next and previous pane) are left
-// to the focused widget, which gives a cell editor its usual editing keys
-// where a frame-wide key would do nothing.
+// entries (cut, paste, undo, new, next and previous pane) are left to the
+// focused widget, which gives a cell editor its usual editing keys where a
+// frame-wide key would do nothing. Copy is served (the grid's selection);
+// a line edit with the focus still takes Ctrl+C for itself.
 bool isServedCommand(int command);
+
+// Keys a user of a record viewer expects, beside the accelerator table:
+// pages (Ctrl+PgUp/PgDn, Alt+Left/Right, Ctrl+Home/End), the page
+// selector (Ctrl+G) and the find bar (Ctrl+F).
+const std::vector<Accelerator>& navigationKeys();
 
 } // namespace menulayout

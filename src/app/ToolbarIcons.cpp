@@ -129,6 +129,45 @@ void merge(QPainter& p)
     p.drawPolyline(QPolygonF({QPointF(10, 8.5), QPointF(11.4, 10), QPointF(10, 11.5)}));
 }
 
+// A page arrow: filled triangles pointing left (-1) or right (+1), two for
+// the first and last page with a bar at the end they go to. Drawn in
+// colour rather than taken from the theme, whose go-first/go-previous are
+// grey outlines: an enabled grey button reads as a disabled one, and the
+// disabled form Qt derives from it hardly differs.
+QIcon pageArrow(int direction, bool toEnd)
+{
+    return drawn([direction, toEnd](QPainter& p) {
+        const auto x = [direction](double fromCentre) { return 10.0 + direction * fromCentre; };
+        const auto triangle = [&](double tip) {
+            return QPolygonF({QPointF(x(tip), 10), QPointF(x(tip - 6.5), 4), QPointF(x(tip - 6.5), 16)});
+        };
+        p.setPen(QPen(ink, 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(blue);
+        if (toEnd) {
+            p.drawPolygon(triangle(2.5));
+            p.drawPolygon(triangle(6.5));
+            p.drawRect(QRectF(x(7.5) - (direction > 0 ? 0 : 1.8), 4, 1.8, 12));
+        } else {
+            p.drawPolygon(triangle(4));
+        }
+    });
+}
+
+// A plus or a minus on a round badge (add and delete record), coloured for
+// the same reason as the page arrows.
+QIcon recordBadge(bool add)
+{
+    return drawn([add](QPainter& p) {
+        p.setPen(QPen(ink, 0.8));
+        p.setBrush(add ? green : red);
+        p.drawEllipse(QRectF(2.5, 2.5, 15, 15));
+        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, 10), QPointF(14, 10));
+        if (add)
+            p.drawLine(QPointF(10, 6), QPointF(10, 14));
+    });
+}
+
 // A glyph on a round badge, for the standard commands when the theme has
 // no icon for them.
 QIcon badge(const QString& glyph, const QColor& colour)
@@ -189,9 +228,9 @@ QIcon icon(int command)
             sliders(p, QRectF(5, 12, 13, 6));
         });
     case cmd::AddRecord:
-        return themed("list-add", QStringLiteral("+"), green);
+        return recordBadge(true);
     case cmd::DeleteRecord:
-        return themed("list-remove", QStringLiteral("\u2212"), red);
+        return recordBadge(false);
     case cmd::FilePrint:
         return themed("document-print", QStringLiteral("P"), ink);
     case cmd::PrintCurves:
@@ -199,13 +238,13 @@ QIcon icon(int command)
     case cmd::AppAbout:
         return themed("help-about", QStringLiteral("?"), blue);
     case cmd::FirstPage:
-        return themed("go-first", QStringLiteral("\u00ab"), blue);
+        return pageArrow(-1, true);
     case cmd::PreviousPage:
-        return themed("go-previous", QStringLiteral("\u2039"), blue);
+        return pageArrow(-1, false);
     case cmd::NextPage:
-        return themed("go-next", QStringLiteral("\u203a"), blue);
+        return pageArrow(+1, false);
     case cmd::LastPage:
-        return themed("go-last", QStringLiteral("\u00bb"), blue);
+        return pageArrow(+1, true);
     case cmd::RowsPerPage:
         return drawn(rowsPerPage);
     case cmd::MergeFiles:

@@ -3,12 +3,24 @@
 #include "app/CVantrelApp.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char** argv)
 {
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     QApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
+
+    // Files named on the command line open as they would from File > Open
+    // ("vantrel a.db b.db", or a file manager's "Open with"). Qt's own
+    // options are gone from the arguments by now.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Viewer and editor of HMI data-record files."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Data-record files to open."),
+                                 QStringLiteral("[files...]"));
+    parser.process(qtApp);
 
     CVantrelApp app;
     if (!app.InitInstance()) {
@@ -18,6 +30,7 @@ int main(int argc, char** argv)
         // see it in the exit status.
         return 1;
     }
+    app.openFiles(parser.positionalArguments());
     const int result = qtApp.exec();
     delete app.mainFrame();
     app.ExitInstance();

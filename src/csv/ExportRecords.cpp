@@ -325,7 +325,14 @@ WalkResult forEachRecord(CDataOperator& store, const AlarmTextMap& alarmTexts, c
     // window shows, and must not turn into the last page exported.
     RecordPage read;
     for (int p = 1; p <= pages; ++p) {
-        if (store.readPage(p, read) < 0) {
+        // A page that reads back empty (records deleted by another program
+        // since the pages were counted) has nothing to write. A page that
+        // cannot be read would leave a gap in a file that claims to hold
+        // every record; the export fails instead.
+        const CDataOperator::PageResult pageRead = store.readPage(p, read);
+        if (pageRead == CDataOperator::NoRecordThere)
+            continue;
+        if (pageRead != CDataOperator::PageRead) {
             const QString why = describeSqliteCode(store.errorCode);
             result = WalkResult{WalkResult::ReadFailed,
                                 store.filePath + QStringLiteral(": page %1 could not be read").arg(p)

@@ -1,5 +1,8 @@
 #include "document/CDataQueryDlg.h"
 
+#include "document/CDateTimePicker.h"
+#include "docview/MessageSeam.h"
+
 #include "i18n/LangText.h"
 #include "i18n/LangKeys.h"
 
@@ -29,9 +32,9 @@ QDateTime toSeconds(const QDateTime& time)
     return QDateTime(time.date(), QTime(t.hour(), t.minute(), t.second()));
 }
 
-QDateTimeEdit* makePicker(QWidget* parent)
+CDateTimePicker* makePicker(QWidget* parent)
 {
-    auto* picker = new QDateTimeEdit(parent);
+    auto* picker = new CDateTimePicker(parent);
     picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     picker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     picker->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
@@ -41,7 +44,7 @@ QDateTimeEdit* makePicker(QWidget* parent)
 
 } // namespace
 
-CDataQueryDlg::CDataQueryDlg(QWidget* parent) : QDialog(parent)
+CDataQueryDlg::CDataQueryDlg(QWidget* parent, const QDateTime& first, const QDateTime& last) : QDialog(parent)
 {
     startLabel = new QLabel(this);
     endLabel = new QLabel(this);
@@ -71,26 +74,40 @@ CDataQueryDlg::CDataQueryDlg(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     setMinimumWidth(360);
 
-    OnInitDialog();
+    OnInitDialog(first, last);
 }
 
-void CDataQueryDlg::OnInitDialog()
+void CDataQueryDlg::OnInitDialog(const QDateTime& first, const QDateTime& last)
 {
     setWindowTitle(text(langkeys::QueryDlgKey::Title));
     okButton->setText(text(langkeys::QueryDlgKey::Ok));
     cancelButton->setText(text(langkeys::QueryDlgKey::Cancel));
     startLabel->setText(text(langkeys::QueryDlgKey::StartLabel));
     endLabel->setText(text(langkeys::QueryDlgKey::EndLabel));
+    // The first query of a run starts at the file's own records rather than
+    // at now, which may lie years after any of them.
     const QDateTime now = toSeconds(QDateTime::currentDateTime());
-    startPicker->setDateTime(lastStart.isValid() ? lastStart : now);
-    endPicker->setDateTime(lastEnd.isValid() ? lastEnd : now);
+    const bool suggested = first.isValid() && last.isValid();
+    startPicker->setDateTime(lastStart.isValid() ? lastStart : suggested ? toSeconds(first) : now);
+    endPicker->setDateTime(lastEnd.isValid() ? lastEnd : suggested ? toSeconds(last) : now);
 }
 
 void CDataQueryDlg::OnOK()
 {
-    lastStart = toSeconds(startPicker->dateTime());
-    lastEnd = toSeconds(endPicker->dateTime());
-    startTime = lastStart;
-    endTime = lastEnd;
+    // A date-time being typed counts as typed in full.
+    startPicker->commitTyped();
+    endPicker->commitTyped();
+    const QDateTime start = toSeconds(startPicker->dateTime());
+    const QDateTime end = toSeconds(endPicker->dateTime());
+    if (start > end) {
+        uilib::showMessage(this, text(langkeys::QueryDlgKey::StartAfterEnd));
+        return;
+    }
+    lastStart = start;
+    lastEnd = end;
+    startTime = start;
+    endTime = end;
+    if (rangeCheck && !rangeCheck(start, end))
+        return;
     accept();
 }

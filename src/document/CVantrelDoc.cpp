@@ -2,6 +2,7 @@
 
 #include "document/CsvFileCommands.h"
 #include "store/OutputNames.h"
+#include "docview/CMDIChildWnd.h"
 #include "docview/CMDIFrameWnd.h"
 #include "docview/CWinApp.h"
 #include "docview/CommandIds.h"
@@ -62,18 +63,16 @@ QWidget* mainWindow()
 
 CVantrelDoc::CVantrelDoc(DocumentSettings settings) : fromApplication(std::move(settings))
 {
+    alarmTextLanguage = fromApplication.alarmTextLanguage;
     // While a document is active its pages, views and selectors are
-    // usable; the page size is not, because an open document keeps the
-    // size it was opened with and a change would only confuse.
+    // usable. The page size stays usable too: it applies to the files
+    // opened afterwards, and an open document keeps the size it was opened
+    // with.
     for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::NextPage, cmd::LastPage,
                    cmd::PageSelector, cmd::ShowReport, cmd::DrawCurves, cmd::MergeFiles,
                    cmd::LanguageSelector})
         onUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(true); });
-    onUpdateCommand(cmd::RowsPerPage, [](CCmdUI& ui) { ui.Enable(false); });
     onCommand(cmd::FileSave, [this] { OnFileSave(); });
-    // Whichever view is active: the import makes a new file and leaves
-    // this one alone.
-    onCommand(cmd::ImportCsv, [this] { csvfilecommands::OnImportCsv(*this); });
 }
 
 CVantrelDoc::~CVantrelDoc() = default;
@@ -131,8 +130,6 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
         VLOG_ERROR(unit, "File is not exists .");
         return false;
     }
-    if (CWinApp* app = CWinApp::instance())
-        app->AddToRecentFileList(path);
     fileStore.setRowsPerPage(fromApplication.rowsPerPage);
     userFilePath = path;
 
@@ -189,8 +186,14 @@ void CVantrelDoc::OnCloseDocument()
 {
     if (isClosing())
         return;
-    // Asked while the views still show the file, so the user sees what the
-    // question is about.
+    // Asked while the views still show the file, and with its tab in
+    // front: on exit or a language switch with several changed files the
+    // question would otherwise stand over another file's records.
+    if (dataModified) {
+        const QList<CMDIChildWnd*> shownIn = frames();
+        if (!shownIn.isEmpty())
+            shownIn.front()->ActivateFrame(-1);
+    }
     const bool restore = dataModified
         && uilib::showMessage(mainWindow(), langText(langkeys::InfoDlg, langkeys::InfoDlgKey::KeepChanges),
                               uilib::MessageButtons::OkCancel)
@@ -293,24 +296,56 @@ CVantrelDoc::EditResult CVantrelDoc::addRecord()
 
 CVantrelDoc::EditResult CVantrelDoc::deleteRecord(int index)
 {
-    if (index < 0 || size_t(index) >= page().records.size())
+    return deleteRecords({index});
+}
+
+CVantrelDoc::EditResult CVantrelDoc::deleteRecords(const std::vector<int>& indices)
+{
+    const auto& records = page().records;
+    if (indices.empty())
         return NotWritten;
+    for (int index : indices)
+        if (index < 0 || size_t(index) >= records.size())
+            return NotWritten;
     if (!takeBackup())
         return NoBackup;
-    const PageRecord& chosen = page().records[size_t(index)];
-    // Without a rowid the key names the record, and every record of the
-    // key goes; they stand together, the page being in key order.
-    const int first = chosen.rowid ? index : page().indexOfKey(chosen.key);
-    const int before = int(page().records.size());
-    if (fileStore.deleteRecord(index) != CDataOperator::Edited)
+    // The positions that go: the chosen records, and without a rowid every
+    // record of a chosen key (they stand together, the page being in key
+    // order).
+    std::vector<bool> gone(records.size(), false);
+    for (int index : indices) {
+        const PageRecord& chosen = records[size_t(index)];
+        if (chosen.rowid) {
+            gone[size_t(index)] = true;
+            continue;
+        }
+        for (size_t r = 0; r < records.size(); ++r)
+            gone[r] = gone[r] || records[r].key == chosen.key;
+    }
+    if (fileStore.deleteRecords(indices) != CDataOperator::Edited)
         return NotWritten;
     dataModified = true;
-    notifyViews(UpdateHint::RecordsDeleted, first, before - int(page().records.size()));
+    // One hint per run of deleted rows, back to front, so each names rows
+    // as the view still counts them.
+    for (int end = int(gone.size()); end > 0;) {
+        if (!gone[size_t(end - 1)]) {
+            --end;
+            continue;
+        }
+        int first = end - 1;
+        while (first > 0 && gone[size_t(first - 1)])
+            --first;
+        notifyViews(UpdateHint::RecordsDeleted, first, end - first);
+        end = first;
+    }
     followCounts();
     // The page shown is gone (its last records were deleted): the new last
-    // page takes its place.
+    // page takes its place. A page emptied in the middle of the file shows
+    // the records that now make up that page.
     if (currentPage > pageCount)
         openPage(pageCount);
+    else if (page().records.empty() && recordCount > 0)
+        openPage(currentPage);
     return Edited;
 }
 
@@ -332,6 +367,43 @@ CVantrelDoc::EditResult CVantrelDoc::updateCell(int index, int column, const QSt
     dataModified = true;
     notifyViews(UpdateHint::CellChanged, first, count, column);
     return Edited;
+}
+
+bool CVantrelDoc::recordTimeSpan(QDateTime& first, QDateTime& last)
+{
+    if (fileKind != SampleData || recordCount <= 0)
+        return false;
+    // Two seeks by rowid (or an offset where the table has none), not a
+    // scan for the smallest and largest time: the dialog opens at once on a
+    // file of millions of records.
+    const QString table = quoteIdentifier(fileStore.tableName);
+    const QString time = quoteIdentifier(QStringLiteral("CollectTime"));
+    const QString rowid = fileStore.rowidAlias();
+    const auto read = [&](bool lastRecord) {
+        const QString sql = rowid.isEmpty()
+            ? QStringLiteral("SELECT %1 FROM %2 LIMIT 1 OFFSET %3").arg(time, table).arg(lastRecord ? recordCount - 1 : 0)
+            : QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 %4 LIMIT 1")
+                  .arg(time, table, rowid, lastRecord ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+        CppSQLite3Query q = fileStore.db.query(sql);
+        QString text = q.atEnd() ? QString() : q.textOr(0);
+        if (CDataOperator::isMillisecondSample(text))
+            text = CDataOperator::msToTimeText(text);
+        return QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    try {
+        first = read(false);
+        last = read(true);
+    } catch (const CppSQLite3Exception& e) {
+        vlog::debugOutput(e.message());
+        return false;
+    }
+    if (!first.isValid() || !last.isValid())
+        return false;
+    // A panel whose clock was set back writes its last record before its
+    // first; the range still has to run forwards.
+    if (first > last)
+        std::swap(first, last);
+    return true;
 }
 
 bool CVantrelDoc::hasExportableData()

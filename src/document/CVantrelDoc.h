@@ -6,9 +6,11 @@
 #include "store/RecordPage.h"
 #include "docview/CDocument.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <list>
+#include <vector>
 #include <map>
 
 // Whether a value column's curve is shown.
@@ -29,6 +31,8 @@ struct DocumentSettings {
     // Where backups go; empty: no backup can be taken, so no write is made
     // either.
     QString tempFolder;
+    // The alarm-text language the run has chosen.
+    int alarmTextLanguage = 0;
 };
 
 // One open data-record file. The document owns the file's store; the page
@@ -80,6 +84,9 @@ public:
     // Deletes record `index` of the page (the one chosen, also where keys
     // repeat).
     EditResult deleteRecord(int index);
+    // Deletes the records at these positions of the page, all in one
+    // transaction: every one of them, or on failure none.
+    EditResult deleteRecords(const std::vector<int>& indices);
     // Writes `text` into `column` (of page().columns, 1 …) of record
     // `index`. The caller has checked the text for its column.
     EditResult updateCell(int index, int column, const QString& text);
@@ -91,6 +98,11 @@ public:
     {
         return fileStore.exportTimeRange(newPath, start, end, progress);
     }
+
+    // Times of the file's first and last record (table order), for the
+    // query dialog to start from; false for a file of another kind or when
+    // the times cannot be read.
+    bool recordTimeSpan(QDateTime& first, QDateTime& last);
 
     // The current page as the CSV export takes it, alarm IDs shown as
     // `alarmTexts` say. The open file itself is never a place to save the

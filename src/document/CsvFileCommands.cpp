@@ -49,17 +49,19 @@ QWidget* mainWindow()
     return app ? app->mainFrame() : nullptr;
 }
 
-// The message of the result, with what went wrong in plain words under it
-// when the core says more than the language text (the record that was too
-// long, the reason the file could not be written).
+// The message of the result, with what went wrong in the core's plain
+// (English) words behind the box's details when it says more than the
+// language text (the record that was too long, the reason the file could
+// not be written): the message itself stays in the user's language.
 void showResult(const CsvResult& result)
 {
     if (result.cancelled || result.module.isEmpty())
         return;
-    QString message = langText(result.module, result.key);
+    const QString message = langText(result.module, result.key);
     if (!result.ok && !result.detail.isEmpty()) {
         VLOG_ERROR(unit, result.detail);
-        message += QStringLiteral("\n\n") + result.detail;
+        uilib::showMessageWithDetail(mainWindow(), message, result.detail);
+        return;
     }
     uilib::showMessage(mainWindow(), message);
 }
@@ -171,7 +173,7 @@ void OnSaveAsExcel(CVantrelDoc& doc, bool allPages)
     }));
 }
 
-void OnImportCsv(CVantrelDoc&)
+void OnImportCsv()
 {
     const QString path =
         uilib::getOpenFileName(mainWindow(), langText(langkeys::ExportDlg, langkeys::ExportDlgKey::ImportTitle),

@@ -16,7 +16,8 @@ namespace csvfilecommands {
 void OnSaveAsCsv(CVantrelDoc& doc, bool allPages);
 // Commands 32980 (current page) and 32981 (all pages): an .xlsx workbook.
 void OnSaveAsExcel(CVantrelDoc& doc, bool allPages);
-// Command 32956 of the document.
-void OnImportCsv(CVantrelDoc& doc);
+// Command 32956 of the application: the import makes a new file, so it
+// needs no open document.
+void OnImportCsv();
 
 } // namespace csvfilecommands

@@ -64,8 +64,10 @@ CDocument* CDocTemplate::OpenDocumentFile(const QString& path, bool makeVisible)
         delete doc;
         return nullptr;
     }
+    // Only a file that opened enters the recent-file list: one that failed
+    // would be offered again and fail again.
     if (!path.isEmpty())
-        doc->SetPathName(path, false);
+        doc->SetPathName(path, true);
     else
         doc->SetTitle(documentStringField(2));
     InitialUpdateFrame(frame, doc, makeVisible);

@@ -1,6 +1,7 @@
 #include "docview/CMDIChildWnd.h"
 
 #include "docview/CDocument.h"
+#include "docview/CMDIFrameWnd.h"
 #include "docview/CView.h"
 
 #include <QCloseEvent>
@@ -41,10 +42,13 @@ void CMDIChildWnd::setView(CView* view)
 
 void CMDIChildWnd::destroyFrame()
 {
-    if (QMdiArea* area = mdiArea())
+    QMdiArea* area = mdiArea();
+    if (area)
         area->removeSubWindow(this);
     hide();
     deleteLater();
+    if (auto* frame = area ? qobject_cast<CMDIFrameWnd*>(area->window()) : nullptr)
+        frame->keepTabsMaximised();
 }
 
 void CMDIChildWnd::updateTitle()

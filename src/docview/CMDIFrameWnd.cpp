@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSettings>
 #include <QTabBar>
 
@@ -23,7 +24,10 @@ CMDIFrameWnd::CMDIFrameWnd() : area(new QMdiArea(this))
     if (auto* tabs = area->findChild<QTabBar*>())
         tabs->setExpanding(false);
     setCentralWidget(area);
-    connect(area, &QMdiArea::subWindowActivated, this, [this] { scheduleCommandUpdate(); });
+    connect(area, &QMdiArea::subWindowActivated, this, [this] {
+        keepTabsMaximised();
+        scheduleCommandUpdate();
+    });
 
     commandUpdateTimer.setSingleShot(true);
     commandUpdateTimer.setInterval(0);
@@ -120,6 +124,19 @@ void CMDIFrameWnd::updateCommandUI()
     }
     for (const auto& [id, control] : controls)
         applyControlState(id, control, queryCommandState(id));
+}
+
+void CMDIFrameWnd::keepTabsMaximised()
+{
+    // QMdiArea keeps the active window maximised only while the one before
+    // it was; when the active maximised window is taken out (a file
+    // closed), the next one comes up as a small window with a title bar of
+    // its own, and so does every tab chosen after it. Tabs are tabs: the
+    // window in front is always maximised. (Only the active one: maximising
+    // a window in the back would activate it.)
+    QMdiSubWindow* active = area->activeSubWindow();
+    if (active && !active->isMaximized() && !active->isHidden())
+        active->showMaximized();
 }
 
 void CMDIFrameWnd::scheduleCommandUpdate()

@@ -44,6 +44,8 @@ public:
     void scheduleCommandUpdate();
     // A control (combo box) whose enabled state follows command `id`.
     void registerControl(int id, QWidget* control);
+    // Shows the active child frame maximised again (see the .cpp).
+    void keepTabsMaximised();
 
 protected:
     // Applies a state to a registered control; frames with controls that

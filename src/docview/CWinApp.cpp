@@ -102,7 +102,15 @@ void CWinApp::rebuildRecentFilesMenu()
 {
     if (!recentMenu)
         return;
-    recentMenu->clear();
+    // The list changes while one of these entries is being triggered (the
+    // file it opens moves to the front): deleting that entry under its own
+    // signal crashed. Entries leave the menu now and go once control is
+    // back in the event loop.
+    const QList<QAction*> old = recentMenu->actions();
+    for (QAction* entry : old) {
+        recentMenu->removeAction(entry);
+        entry->deleteLater();
+    }
     const QStringList& files = recentFiles.files();
     for (int i = 0; i < files.size(); ++i) {
         // "&1 path": the number is the mnemonic, so a path holding '&'
@@ -145,10 +153,13 @@ void CWinApp::OnOpenRecentFile(int index)
     const QStringList& files = recentFiles.files();
     if (index < 0 || index >= files.size())
         return;
+    // A copy: opening moves the file to the front of the list, and a
+    // reference into the list would then name another file (or none).
+    const QString path = files[index];
     // A file that no longer opens leaves the list, so the list does not
     // keep offering it.
-    if (!OpenDocumentFile(files[index])) {
-        recentFiles.Remove(index);
+    if (!OpenDocumentFile(path)) {
+        recentFiles.Remove(recentFiles.files().indexOf(path));
         writeRecentFileList();
     }
 }

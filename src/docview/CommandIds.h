@@ -18,6 +18,7 @@ inline constexpr int FilePrintDirect = 57608;
 inline constexpr int FilePrintPreview = 57609;
 inline constexpr int FileMruFirst = 57616;
 inline constexpr int EditCopy = 57634;
+inline constexpr int EditFind = 57636;
 inline constexpr int EditCut = 57635;
 inline constexpr int EditPaste = 57637;
 inline constexpr int EditUndo = 57643;
@@ -56,6 +57,9 @@ inline constexpr int ExportPdf = 32985;
 // Added by this program: Excel workbooks beside the CSV commands.
 inline constexpr int ExportPageXlsx = 32980;
 inline constexpr int ExportAllXlsx = 32981;
+
+// Keyboard only: the page selector takes the focus (Ctrl+G).
+inline constexpr int GotoPage = 32990;
 
 // Toolbar items that carry no command; they stay disabled.
 inline constexpr int PageLabelBefore = 32931;

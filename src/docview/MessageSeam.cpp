@@ -16,6 +16,8 @@ MessageAnswer runBox(const MessageRequest& request)
     QMessageBox box(request.owner);
     box.setWindowTitle(request.caption);
     box.setText(request.text);
+    if (!request.detail.isEmpty())
+        box.setDetailedText(request.detail);
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (request.buttons) {
@@ -48,6 +50,13 @@ MessageAnswer runBox(const MessageRequest& request)
     }
 }
 
+MessageAnswer show(const MessageRequest& request)
+{
+    // A copy: the responder may install another one while it runs.
+    const MessageResponder responder = installedResponder();
+    return responder ? responder(request) : runBox(request);
+}
+
 } // namespace
 
 MessageAnswer showMessage(QWidget* owner, const QString& text, MessageButtons buttons)
@@ -63,9 +72,17 @@ MessageAnswer showCaptionedMessage(QWidget* owner, const QString& caption, const
     request.caption = caption;
     request.text = text;
     request.buttons = buttons;
-    // A copy: the responder may install another one while it runs.
-    const MessageResponder responder = installedResponder();
-    return responder ? responder(request) : runBox(request);
+    return show(request);
+}
+
+MessageAnswer showMessageWithDetail(QWidget* owner, const QString& text, const QString& detail)
+{
+    MessageRequest request;
+    request.owner = owner;
+    request.caption = QString::fromUtf16(MessageCaption);
+    request.text = text;
+    request.detail = detail;
+    return show(request);
 }
 
 MessageResponder setMessageResponder(MessageResponder responder)

@@ -20,6 +20,10 @@ struct MessageRequest {
     QString caption;
     QString text;
     MessageButtons buttons = MessageButtons::Ok;
+    // What went wrong in the core's own (English) words, shown under the
+    // box's "Show Details" so the message itself stays in the user's
+    // language; empty for none.
+    QString detail;
 };
 
 using MessageResponder = std::function<MessageAnswer(const MessageRequest&)>;
@@ -31,6 +35,8 @@ inline constexpr char16_t MessageCaption[] = u"Vantrel";
 // OK box.
 MessageAnswer showMessage(QWidget* owner, const QString& text,
                           MessageButtons buttons = MessageButtons::Ok);
+// An OK box with `detail` behind its details button.
+MessageAnswer showMessageWithDetail(QWidget* owner, const QString& text, const QString& detail);
 // The same with a caption of its own, for the few questions whose caption
 // is a language text (the delete confirmation).
 MessageAnswer showCaptionedMessage(QWidget* owner, const QString& caption, const QString& text,

@@ -18,22 +18,31 @@ constexpr KeyRange keyRanges[] = {
     {ToolBar, 1, 15, u""},        // tooltips, keyed by the command text table
     {StatusBar, 0, 15, u""},      // 0 idle prompt, 1-15 command prompts
     {OtherMsg, PageItemFormat, PageItemFormat, u"%d"},
+    {OtherMsg, 2, 2, u"%d"},      // status bar: record count
+    {OtherMsg, 3, 3, u"%d%d"},    // status bar: page n of N
+    {OtherMsg, 4, 5, u"%d"},      // status bar: the selected key, the number selected
+    {OtherMsg, 6, 10, u""},       // find bar
     {AboutDlg, 1, 5, u""},        // caption, OK, upper and lower label, licence
     {InfoDlg, 2, 4, u""},
-    {InfoDlg, 6, 17, u""},
+    {InfoDlg, 6, 9, u""},
+    {InfoDlg, InfoDlgKey::DeleteQuestion, InfoDlgKey::DeleteQuestion, u"%d"},
+    {InfoDlg, 11, 17, u""},
     {InfoDlg, 19, 22, u""},
+    {InfoDlg, InfoDlgKey::DeleteManyQuestion, InfoDlgKey::DeleteManyQuestion, u"%d"},
+    {InfoDlg, InfoDlgKey::FileNotFound, InfoDlgKey::FileNotFound, u""},
     {ExportDlg, 3, 3, u""},
     {ExportDlg, 13, 13, u""},
     {ExportDlg, 19, 31, u""},     // 24-27 file types, 28 workbook dialog, 29-31 menu items
     {PrintDlg, PageFooterFormat, PageFooterFormat, u"%d%d"},
     {PrintDlg, 2, 5, u""},        // narrow paper, sample files only, PDF save dialog, print failed
-    {QueryDlg, 1, 9, u""},
+    {QueryDlg, 1, 10, u""},
     {LineChart, 1, 8, u""},       // axis name, refusal, context menu and its dialogs
     {CurveSetDlg, 1, 14, u""},
     {LineTypeDlg, 1, 2, u""},     // caption, Cancel
     {SetMaxRowsDlg, RowsOutOfRange, RowsOutOfRange, u"%d"},
     {SetMaxRowsDlg, 2, 4, u""},
     {MergeDlg, 1, 12, u""},
+    {MergeDlg, MergeDlgCountKey::MergedCount, MergeDlgCountKey::MergedCount, u"%d"},
 };
 
 std::vector<LangKey> expand()

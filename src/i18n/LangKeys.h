@@ -25,7 +25,8 @@ inline constexpr char16_t LineTypeDlg[] = u"LineTypeDlg";
 inline constexpr char16_t SetMaxRowsDlg[] = u"SetMaxRowsDlg";
 inline constexpr char16_t MergeDlg[] = u"MergeDlg";
 
-// The three texts that are used as formats. Everything else is shown as it
+// The texts that are used as formats (these three, the delete questions,
+// the status bar's and the merge's count). Everything else is shown as it
 // is and must hold no '%' at all.
 inline constexpr int PageItemFormat = 1;    // OtherMsg: one page number
 inline constexpr int PageFooterFormat = 1;  // PrintDlg: this page, page count
@@ -66,7 +67,7 @@ inline constexpr int NoSuchPage = 6;       // a typed page beyond the last
 inline constexpr int NoMoreData = 7;       // before the first page; nothing to export
 inline constexpr int AlreadyLastPage = 8;
 inline constexpr int PageLoadFailed = 9;
-inline constexpr int DeleteQuestion = 10;  // delete the selected record?
+inline constexpr int DeleteQuestion = 10;  // delete record %d?
 inline constexpr int DeleteCaption = 11;   // caption of that question
 inline constexpr int AddFailed = 12;
 inline constexpr int DeleteFailed = 13;
@@ -74,6 +75,8 @@ inline constexpr int EditFailed = 14;      // the file did not take the cell
 inline constexpr int InvalidValue = 15;    // the text does not suit its column
 inline constexpr int KeepChanges = 16;     // OK keeps the changes, Cancel restores the file
 inline constexpr int NoTempFolder = 17;    // every temporary folder name is taken
+inline constexpr int DeleteManyQuestion = 23; // delete the %d selected records?
+inline constexpr int FileNotFound = 24;    // the file does not exist (the path follows)
 } // namespace InfoDlgKey
 
 namespace QueryDlgKey {
@@ -86,7 +89,26 @@ inline constexpr int Failed = 6;
 inline constexpr int StartLabel = 7;
 inline constexpr int EndLabel = 8;
 inline constexpr int SampleDataOnly = 9;
+inline constexpr int NoneInRange = 10;     // no record between start and end
 } // namespace QueryDlgKey
+
+// The status bar's panes and the find bar.
+namespace OtherMsgKey {
+inline constexpr int RecordCount = 2;      // %d records
+inline constexpr int PagePosition = 3;     // page %d of %d
+inline constexpr int SelectedKey = 4;      // record %d
+inline constexpr int SelectedCount = 5;    // %d records selected
+inline constexpr int FindLabel = 6;
+inline constexpr int FindNext = 7;
+inline constexpr int FindPrevious = 8;
+inline constexpr int FindNotFound = 9;
+inline constexpr int FindClose = 10;
+} // namespace OtherMsgKey
+
+// The merge's count of files merged (%d); the merge's other keys are its own.
+namespace MergeDlgCountKey {
+inline constexpr int MergedCount = 13;
+} // namespace MergeDlgCountKey
 
 namespace ExportDlgKey {
 inline constexpr int CannotWrite = 3;

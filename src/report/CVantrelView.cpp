@@ -1,6 +1,8 @@
 #include "report/CVantrelView.h"
 
+#include "report/CFindBar.h"
 #include "report/CReportGridModel.h"
+#include "report/GridText.h"
 #include "document/CsvFileCommands.h"
 #include "document/PrintCommands.h"
 #include "document/RecordCommands.h"
@@ -13,6 +15,10 @@
 #include "i18n/LangKeys.h"
 #include "i18n/LangText.h"
 
+#include <QClipboard>
+#include <QDate>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -56,10 +62,17 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
     // line edit takes typed text and its editing keys before any
     // accelerator.
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    findBar = new CFindBar(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(table);
+    layout->addWidget(findBar);
     setFocusProxy(table);
+    connect(findBar, &CFindBar::findRequested, this, &CVantrelView::findNext);
+    connect(findBar, &CFindBar::closed, table, [this] { table->setFocus(); });
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CVantrelView::recordSelectionChanged);
 
     // Handled only while the report is the active view, so with the curves
     // in front these commands are disabled.
@@ -83,6 +96,37 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
     onCommand(cmd::ExportPdf, [this] { printcommands::OnExportPdf(*this); });
     onCommand(cmd::ExportPageXlsx, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsExcel(doc, false); }));
     onCommand(cmd::ExportAllXlsx, withDocument([](CVantrelDoc& doc) { csvfilecommands::OnSaveAsExcel(doc, true); }));
+    // Ctrl+C in the grid; a cell editor, the find bar and the page
+    // selector keep their own Ctrl+C, as their line edits take the key
+    // before any shortcut.
+    // Enabled while the report is in front, whatever is selected: command
+    // states are brought up to date after commands and page changes, not
+    // after every click, and a disabled copy would leave the key to the
+    // grid, which copies the current cell alone.
+    onCommand(cmd::EditCopy, [this] { copySelection(); });
+    onCommand(cmd::EditFind, [this] { findBar->open(); });
+}
+
+void CVantrelView::copySelection()
+{
+    const QString text = gridtext::selectionAsTsv(*model, *table->selectionModel());
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+bool CVantrelView::findNext(const QString& text, bool forward)
+{
+    const QModelIndex found = gridtext::findCell(*model, table->currentIndex(), text, forward);
+    findBar->showFound(found.isValid() || text.isEmpty());
+    if (!found.isValid())
+        return false;
+    // A match off screen comes to the middle, with the rows around it
+    // (asked before the current cell moves, which scrolls it to an edge).
+    const bool inSight = table->viewport()->rect().contains(table->visualRect(found));
+    table->setCurrentIndex(found);
+    if (!inSight)
+        table->scrollTo(found, QAbstractItemView::PositionAtCenter);
+    return true;
 }
 
 CVantrelView::~CVantrelView() = default;
@@ -192,6 +236,9 @@ int CVantrelView::gridDataFilling(int rebuild)
     } else {
         model->pageReloaded();
     }
+    // The rows now hold other records: a selection kept by position would
+    // stand on records the user never picked, and Delete would take them.
+    table->selectionModel()->clear();
     table->scrollToTop();
     return doc->page().records.empty() ? NoRows : Filled;
 }
@@ -288,7 +335,13 @@ bool CVantrelView::isDateTimeText(const QString& text)
     static const std::regex milliseconds(
         R"([1-9]\d{3}-(0[1-9]|1[0-2])-(0[1-9]|[1-2][0-9]|3[0-1])\s+(20|21|22|23|[0-1]\d):[0-5]\d:[0-5]\d.\d{1,3})");
     const std::string narrow = text.toStdString();
-    return std::regex_match(narrow, seconds) || std::regex_match(narrow, milliseconds);
+    if (!std::regex_match(narrow, seconds) && !std::regex_match(narrow, milliseconds))
+        return false;
+    // The pattern takes any day 01-31 in any month: 2026-02-30 would be
+    // stored as text in one file and turn into 2026-03-02 in a file of
+    // milliseconds, while the cell went on showing 02-30. A time must name
+    // a day of the calendar.
+    return QDate(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt()).isValid();
 }
 
 bool CVantrelView::isNumberText(const QString& text)

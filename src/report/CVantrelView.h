@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class CFindBar;
 class CReportGridModel;
 class CVantrelDoc;
 class QTableView;
@@ -36,13 +37,21 @@ public:
     bool OnGridEndInplaceEdit(int row, int column, const QString& text);
 
     // Record time text: "YYYY-MM-DD hh:mm:ss", optionally followed by one
-    // character and 1 to 3 digits (milliseconds).
+    // character and 1 to 3 digits (milliseconds), naming a real day (no
+    // February 30th).
     static bool isDateTimeText(const QString& text);
     // A plain decimal number: optional '-', digits, at most one '.' that
     // is neither first nor last.
     static bool isNumberText(const QString& text);
 
     QTableView* grid() const { return table; }
+    CFindBar* findBarWidget() const { return findBar; }
+    // Copies the selected cells to the clipboard as tab-separated text
+    // with the column names first (Ctrl+C).
+    void copySelection();
+    // Moves to the next cell (or the previous one) of the page that holds
+    // `text`; false, said in the find bar, when none does.
+    bool findNext(const QString& text, bool forward);
     CReportGridModel* gridModel() const { return model; }
     int shownPage() const { return shownPageNumber; }
     int shownAlarmTextLanguage() const { return alarmTextLanguage; }
@@ -55,6 +64,10 @@ public:
     void OnBeginPrinting(QPainter* painter, CPrintInfo* info) override;
     void OnPrint(QPainter* painter, CPrintInfo* info) override;
     const CReportPrinting& printing() const { return reportPrinting; }
+
+signals:
+    // The rows selected in the grid changed (the status bar shows them).
+    void recordSelectionChanged();
 
 private:
     // Takes the alarm texts of the document's alarm-text language.
@@ -69,5 +82,6 @@ private:
     bool columnsBuilt = false;
     QTableView* table = nullptr;
     CReportGridModel* model = nullptr;
+    CFindBar* findBar = nullptr;
     CReportPrinting reportPrinting;
 };

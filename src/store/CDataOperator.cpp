@@ -438,6 +438,7 @@ int CDataOperator::readSideRows(std::vector<PageRecord>& records)
 void CDataOperator::judgeAlarmData(const QString& path)
 {
     alarmTexts.clear();
+    alarmLanguageNames.clear();
     CppSQLite3Query q;
     try {
         db.close();
@@ -451,6 +452,9 @@ void CDataOperator::judgeAlarmData(const QString& path)
             }
             if (q.columnName(0) == QLatin1String("ID")) {
                 q = db.query(QStringLiteral("select * from AlarmTextTable"));
+                QStringList names;
+                for (int t = 1; t <= 8; ++t)
+                    names << q.columnName(t);
                 std::map<int, std::map<QString, QString>> texts;
                 bool any = false;
                 for (; !q.atEnd(); q.next()) {
@@ -459,8 +463,10 @@ void CDataOperator::judgeAlarmData(const QString& path)
                         texts[t][id] = q.textOr(t + 1, QString());
                     any = true;
                 }
-                if (any)
+                if (any) {
                     alarmTexts = std::move(texts);
+                    alarmLanguageNames = names;
+                }
             }
         }
         q.release();

@@ -83,6 +83,10 @@ public:
     // two records sharing a key only the chosen one goes; by key where the
     // table has no rowid) and takes it out of `page`.
     EditResult deleteRecord(int index);
+    // Deletes the records at these positions of `page` in one transaction:
+    // all of them, or (on any failure, NoSuchRecord when one is no longer
+    // in the file) none, the file and `page` as they were.
+    EditResult deleteRecords(std::vector<int> indices);
     // Writes `newText` into column `columnName` of the record at position
     // `index` of `page`, as a time when the column holds times, and puts it
     // into `page`. The caller has checked the text for its column.
@@ -142,6 +146,9 @@ public:
     RecordPage page;
     int pageNumber = 0; // the page `page` holds, from 1; 0 before the first read
     std::map<int, std::map<QString, QString>> alarmTexts;
+    // The names of the eight languages of alarmTexts: the AlarmTextTable's
+    // column names after ID ("Language1" … where the file names none).
+    QStringList alarmLanguageNames;
 
 private:
     int discoverTables();

@@ -6,6 +6,7 @@
 #include "util/NewFile.h"
 
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -203,39 +204,100 @@ CDataOperator::EditResult CDataOperator::addRecord(QStringList& row)
 
 CDataOperator::EditResult CDataOperator::deleteRecord(int index)
 {
-    if (index < 0 || size_t(index) >= page.records.size())
+    return deleteRecords({index});
+}
+
+CDataOperator::EditResult CDataOperator::deleteRecords(std::vector<int> indices)
+{
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    if (indices.empty() || indices.front() < 0 || size_t(indices.back()) >= page.records.size())
         return NoSuchRecord;
-    const PageRecord record = page.records[size_t(index)];
+    // Records without a rowid are named by their key, which names every
+    // record sharing it: one delete per key.
+    std::vector<std::pair<int, PageRecord>> chosen;
+    for (int index : indices) {
+        const PageRecord& record = page.records[size_t(index)];
+        const bool keyDone = !record.rowid && std::any_of(chosen.begin(), chosen.end(), [&](const auto& c) {
+            return !c.second.rowid && c.second.key == record.key;
+        });
+        if (!keyDone)
+            chosen.emplace_back(index, record);
+    }
+    bool began = false;
+    const auto rollBack = [&] {
+        if (!began)
+            return;
+        began = false;
+        try {
+            db.execUpdate(QStringLiteral("ROLLBACK"));
+        } catch (const CppSQLite3Exception& e) {
+            debugError(e);
+        }
+    };
     try {
         const QString table = quoteIdentifier(tableName);
-        const QString where = recordCondition(record);
-        CppSQLite3Statement find = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                                  .arg(rowidPaging ? rowidName : QStringLiteral("1"), table, where));
-        bindRecord(find, 1, record);
-        std::vector<qint64> rowids;
-        for (CppSQLite3Query q = find.executeQuery(); !q.atEnd(); q.next())
-            rowids.push_back(q.int64Or(0, 0));
-        find.release();
-        if (rowids.empty())
-            return NoSuchRecord;
-
-        CppSQLite3Statement remove = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where));
-        bindRecord(remove, 1, record);
-        if (runLikeExecUpdate(db, remove) != 0)
+        // One transaction: the user confirmed these records together, and
+        // a delete that stopped halfway would leave some of them gone and
+        // the page not saying which.
+        if (db.execUpdate(QStringLiteral("BEGIN")) != 0)
             return NotWritten;
-        remove.release();
-        if (record.rowid) {
-            page.records.erase(page.records.begin() + index);
-        } else {
-            // Without a rowid the key is all that names the record, and
-            // every record sharing it went with it.
-            std::erase_if(page.records, [&](const PageRecord& r) { return r.key == record.key; });
+        began = true;
+        std::vector<qint64> rowids;
+        for (const auto& entry : chosen) {
+            const PageRecord& record = entry.second;
+            const QString where = recordCondition(record);
+            CppSQLite3Statement find = db.prepare(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(rowidPaging ? rowidName : QStringLiteral("1"), table, where));
+            bindRecord(find, 1, record);
+            qsizetype found = 0;
+            for (CppSQLite3Query q = find.executeQuery(); !q.atEnd(); q.next(), ++found)
+                rowids.push_back(q.int64Or(0, 0));
+            find.release();
+            // A record deleted behind our back (another program): nothing
+            // of the selection goes, as the page no longer says what the
+            // user confirmed.
+            if (found == 0) {
+                rollBack();
+                return NoSuchRecord;
+            }
+            CppSQLite3Statement remove = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where));
+            bindRecord(remove, 1, record);
+            if (runLikeExecUpdate(db, remove) != 0) {
+                remove.release();
+                rollBack();
+                return NotWritten;
+            }
+            remove.release();
         }
+        if (db.execUpdate(QStringLiteral("COMMIT")) != 0) {
+            rollBack();
+            return NotWritten;
+        }
+        began = false;
+        // Without a rowid the key is all that names a record, and every
+        // record sharing it went with it.
+        std::vector<bool> gone(page.records.size(), false);
+        for (const auto& [index, record] : chosen) {
+            if (record.rowid) {
+                gone[size_t(index)] = true;
+                continue;
+            }
+            for (size_t r = 0; r < page.records.size(); ++r)
+                gone[r] = gone[r] || page.records[r].key == record.key;
+        }
+        size_t kept = 0;
+        for (size_t r = 0; r < page.records.size(); ++r) {
+            if (!gone[r])
+                page.records[kept++] = std::move(page.records[r]);
+        }
+        page.records.resize(kept);
         recordCount -= int(rowids.size());
         pageStartsAfterDelete(rowids);
         return Edited;
     } catch (const CppSQLite3Exception& e) {
         debugError(e);
+        rollBack();
         return EditError;
     }
 }

@@ -11,6 +11,8 @@
 
 #include <QDir>
 
+#include <numeric>
+
 namespace {
 
 class CsvFileCommandsTest : public DocumentFixture
@@ -159,9 +161,11 @@ TEST_F(CsvFileCommandsTest, SavingOverTheOpenFileIsRefused)
         answerFilesWith(c.answer);
         frame->routeCommand(c.command);
         ASSERT_EQ(messages->shown.size(), 1u);
-        EXPECT_EQ(messages->shown.front().text, exportText(3) + QStringLiteral("\n\n") + c.answer
-                                                     + QStringLiteral(": is the data-record file being exported; "
-                                                                      "choose another name"));
+        // The message in the user's language; the core's words in its details.
+        EXPECT_EQ(messages->shown.front().text, exportText(3));
+        EXPECT_EQ(messages->shown.front().detail, c.answer
+                                                      + QStringLiteral(": is the data-record file being exported; "
+                                                                       "choose another name"));
         EXPECT_EQ(readAll(path), before);
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
@@ -191,6 +195,63 @@ TEST_F(CsvFileCommandsTest, CancelledExportOfAllPagesKeepsTheOldFile)
     EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("old.csv")});
 }
 
+// Save all after a delete failed on files exported page by page ("page 2
+// could not be read"), and after an add one kind of file left the new
+// record out: every kind writes what the file holds.
+TEST_F(CsvFileCommandsTest, SaveAllWritesEveryRecordAfterAddsAndDeletes)
+{
+    const struct {
+        const char* name;
+        SampleOptions::Kind kind;
+        int records;
+        int adds;
+        int deletes;  // of the first page's records
+    } cases[] = {
+        {"alarms, one deleted from a page and a bit", SampleOptions::Alarms, 1001, 0, 1},
+        {"alarms, added to", SampleOptions::Alarms, 20, 1, 0},
+        {"samples, added to", SampleOptions::Samples, 20, 1, 0},
+        {"samples, added onto a new page and deleted", SampleOptions::Samples, 1000, 2, 3},
+        {"operation log, added to", SampleOptions::OperationLogs, 20, 1, 0},
+    };
+    // A page that reads back empty, its records deleted by another
+    // program, is skipped.
+    {
+        const QString path = sample(QStringLiteral("shrunk.db"), SampleOptions::Alarms, 1001);
+        CVantrelDoc* doc = open(path);
+        ASSERT_NE(doc, nullptr);
+        execSql(path, QStringLiteral("DELETE FROM AlarmTable WHERE AlarmNo = (SELECT max(AlarmNo) FROM AlarmTable)"));
+        const QString csv = work->path(QStringLiteral("shrunk.csv"));
+        answerFilesWith(csv);
+        frame->routeCommand(cmd::ExportAllCsv);
+        EXPECT_EQ(messages->texts(), QStringList{exportText(13)});
+        EXPECT_EQ(lines(csv).size(), 1001);
+        close(doc);
+    }
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVantrelDoc* doc = open(sample(QStringLiteral("edited%1.db").arg(++n), c.kind, c.records));
+        ASSERT_NE(doc, nullptr);
+        for (int i = 0; i < c.adds; ++i)
+            ASSERT_EQ(doc->addRecord(), CVantrelDoc::Edited);
+        if (c.deletes > 0) {
+            ASSERT_EQ(doc->openPage(1), 0);
+            std::vector<int> rows(size_t(c.deletes));
+            std::iota(rows.begin(), rows.end(), 0);
+            ASSERT_EQ(doc->deleteRecords(rows), CVantrelDoc::Edited);
+        }
+        const int expected = c.records + c.adds - c.deletes;
+        EXPECT_EQ(doc->recordCount, expected);
+        const QString csv = work->path(QStringLiteral("all%1.csv").arg(n));
+        answerFilesWith(csv);
+        messages->shown.clear();
+        frame->routeCommand(cmd::ExportAllCsv);
+        EXPECT_EQ(messages->texts(), QStringList{exportText(13)});
+        EXPECT_EQ(lines(csv).size(), expected + 1);
+        close(doc);
+    }
+}
+
 TEST_F(CsvFileCommandsTest, ImportOpensTheNewFileAsADocument)
 {
     CVantrelDoc* source = open(sample(QStringLiteral("line.db"), SampleOptions::Samples, 40));
@@ -207,12 +268,19 @@ TEST_F(CsvFileCommandsTest, ImportOpensTheNewFileAsADocument)
         int kind;
         const char* table;
         int records;
+        bool withoutDocument;  // every file closed first: the import needs none
     } cases[] = {
-        {"exported sample page", exported, SampleData, "DataGrpData", 40},
-        {"plain CSV", work->path(QStringLiteral("csv/plain.csv")), OperationLog, "Data", 3},
+        {"exported sample page", exported, SampleData, "DataGrpData", 40, false},
+        {"plain CSV", work->path(QStringLiteral("csv/plain.csv")), OperationLog, "Data", 3, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.withoutDocument) {
+            app->CloseAllDocuments();
+            flushDeferredDeletes();
+            frame->updateCommandUI();
+            EXPECT_TRUE(app->commandAction(cmd::ImportCsv)->isEnabled());
+        }
         const std::vector<CDocument*> before = app->documents();
         captions.clear();
         messages->shown.clear();
@@ -253,7 +321,7 @@ TEST_F(CsvFileCommandsTest, FailedOrCancelledImportLeavesNoFileBehind)
         QString csv;
         bool cancel;
         int message;         // ExportDlg key, 0 none
-        const char* detail;  // what the message says under the language text
+        const char* detail;  // what the message's details say
     } cases[] = {
         {"missing file", QDir(folder).filePath(QStringLiteral("none.csv")), false, 21, "no such file"},
         {"record longer than the header", QDir(folder).filePath(QStringLiteral("long.csv")), false, 23, "record 3"},
@@ -276,13 +344,33 @@ TEST_F(CsvFileCommandsTest, FailedOrCancelledImportLeavesNoFileBehind)
             EXPECT_TRUE(messages->shown.empty());
         } else {
             ASSERT_EQ(messages->shown.size(), 1u);
-            const QString text = messages->shown.front().text;
-            EXPECT_TRUE(text.startsWith(exportText(c.message))) << text.toStdString();
-            EXPECT_TRUE(text.contains(QString::fromUtf8(c.detail))) << text.toStdString();
+            EXPECT_EQ(messages->shown.front().text, exportText(c.message));
+            const QString detail = messages->shown.front().detail;
+            EXPECT_TRUE(detail.contains(QString::fromUtf8(c.detail))) << detail.toStdString();
         }
         EXPECT_EQ(folderEntries(folder), before);
         EXPECT_EQ(app->documents().size(), documents);
     }
+}
+
+// The core's English cause ("record 3 has 3 fields, the header 2") stood
+// under the Chinese message; it goes into the box's details, and the
+// message is all Chinese.
+class CsvFileCommandsChineseTest : public CsvFileCommandsTest
+{
+protected:
+    QByteArray settingsFile() const override { return "[VantrelTool]\nLANGUAGEID=0\n"; }
+};
+
+TEST_F(CsvFileCommandsChineseTest, TheCoreCauseGoesIntoTheDetails)
+{
+    work->writeFile(QStringLiteral("long.csv"), "a,b\r\n1,2\r\n1,2,3\r\n");
+    answerFilesWith(work->path(QStringLiteral("long.csv")));
+    frame->routeCommand(cmd::ImportCsv);
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown.front().text, languageText(0, langkeys::ExportDlg, 23));
+    EXPECT_TRUE(messages->shown.front().detail.contains(QStringLiteral("record 3")))
+        << messages->shown.front().detail.toStdString();
 }
 
 } // namespace

@@ -82,13 +82,12 @@ TEST_F(DocumentTest, OpenReadsTheFileIntoTheDocumentAndTheWindow)
     EXPECT_EQ(view->shownPage(), 1);
     EXPECT_EQ(view->gridModel()->rowCount(), 1000);
 
-    // While the document is active its pages and views are usable; the
-    // page size is not.
+    // While the document is active its pages and views are usable, and so
+    // is the page size, for the files opened afterwards.
     for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::NextPage, cmd::LastPage, cmd::PageSelector,
-                   cmd::ShowReport, cmd::DrawCurves, cmd::MergeFiles, cmd::LanguageSelector}) {
+                   cmd::ShowReport, cmd::DrawCurves, cmd::MergeFiles, cmd::LanguageSelector, cmd::RowsPerPage}) {
         EXPECT_TRUE(frame->queryCommandState(id).enabled) << id;
     }
-    EXPECT_FALSE(frame->queryCommandState(cmd::RowsPerPage).enabled);
     EXPECT_TRUE(frame->pageSelector()->isEnabled());
 }
 
@@ -107,12 +106,11 @@ TEST_F(DocumentTest, RefusedFilesSayWhyOnceAndLeaveNoDocument)
         QString path;
         int info;          // 0: no message
         const char* log;   // nullptr: nothing logged
-        bool recent;       // in the recent-file list afterwards
     } cases[] = {
-        {"nothing at the path", notThere, 0, "File is not exists .", false},
-        {"a text file named .db", text, 4, nullptr, true},
-        {"a database without tables", noTable, 4, nullptr, true},
-        {"an empty DataGrpData table", empty, 2, nullptr, true},
+        {"nothing at the path", notThere, 0, "File is not exists ."},
+        {"a text file named .db", text, 4, nullptr},
+        {"a database without tables", noTable, 4, nullptr},
+        {"an empty DataGrpData table", empty, 2, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +125,8 @@ TEST_F(DocumentTest, RefusedFilesSayWhyOnceAndLeaveNoDocument)
         if (c.log) {
             EXPECT_TRUE(logged(QString::fromUtf8(c.log)));
         }
-        EXPECT_EQ(app->recentFileList().files().contains(QFileInfo(c.path).absoluteFilePath()), c.recent);
+        // A file that did not open is not offered again.
+        EXPECT_FALSE(app->recentFileList().files().contains(QFileInfo(c.path).absoluteFilePath()));
         EXPECT_TRUE(app->documents().empty());
         EXPECT_EQ(frame->GetActiveDocument(), nullptr);
     }
@@ -251,8 +250,8 @@ TEST_F(DocumentTest, NewPageSizeServesFilesOpenedAfterwards)
     CVantrelDoc* first = open(path);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->pageCount, 1);
-    close(first);
 
+    // Changed while a file is open: the open file keeps its page size.
     {
         DialogAnswer answer([](QDialog& dialog) {
             auto& rows = static_cast<CSetMaxRowDlg&>(dialog);
@@ -263,6 +262,9 @@ TEST_F(DocumentTest, NewPageSizeServesFilesOpenedAfterwards)
         EXPECT_TRUE(frame->routeCommand(cmd::RowsPerPage));
     }
     EXPECT_EQ(app->maxRowsPerPage, 300);
+    EXPECT_EQ(first->rowsPerPage, 1000);
+    EXPECT_EQ(first->pageCount, 1);
+    close(first);
     CVantrelDoc* second = open(path);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->rowsPerPage, 300);

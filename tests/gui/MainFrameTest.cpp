@@ -245,13 +245,13 @@ TEST_F(MainFrameTest, CommandStatesFollowTheActiveDocument)
     } cases[] = {
         {cmd::FirstPage, true},  {cmd::PreviousPage, true}, {cmd::NextPage, true},
         {cmd::LastPage, true},   {cmd::ShowReport, true},   {cmd::DrawCurves, true},
-        {cmd::RowsPerPage, false}, {cmd::FileClose, true},  {cmd::FileSave, true},
+        {cmd::RowsPerPage, true}, {cmd::FileClose, true},  {cmd::FileSave, true},
+        {cmd::ImportCsv, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(app->commandAction(c.command)->isEnabled(), c.enabled) << c.command;
     EXPECT_TRUE(frame->pageSelector()->isEnabled());
     EXPECT_TRUE(frame->languageSelector()->isEnabled());
-    EXPECT_FALSE(frame->routeCommand(cmd::RowsPerPage));
 
     doc->OnCloseDocument();
     flushDeferredDeletes();

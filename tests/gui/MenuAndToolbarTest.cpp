@@ -10,6 +10,9 @@
 #include "i18n/LangKeys.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -125,6 +128,37 @@ TEST(Toolbar, ToolTipKeepsOnlyTheBracketedPartOfTheStandardTip)
             << c.libraryTip;
 }
 
+// The page buttons were grey outlines whether enabled or not, so they looked
+// disabled while they worked.
+TEST(Toolbar, EnabledButtonsLookOtherThanDisabledOnes)
+{
+    WorkFolder work;
+    TestApp app;
+    ASSERT_TRUE(app.start(work.path(QStringLiteral("bin"))));
+    // The share of clearly coloured pixels (saturation over a third).
+    const auto colouredShare = [](const QPixmap& pixmap) {
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() < 128)
+                    continue;
+                ++opaque;
+                coloured += c.hsvSaturation() > 85 ? 1 : 0;
+            }
+        }
+        return opaque ? double(coloured) / opaque : 0.0;
+    };
+    for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::NextPage, cmd::LastPage, cmd::AddRecord,
+                   cmd::DeleteRecord}) {
+        const QIcon icon = app.commandAction(id)->icon();
+        EXPECT_GT(colouredShare(icon.pixmap(20, QIcon::Normal)), 0.3) << id;
+        EXPECT_LT(colouredShare(icon.pixmap(20, QIcon::Disabled)), 0.05) << id;
+    }
+}
+
 TEST(CommandStates, WithNoDocumentOnlyApplicationCommandsAreUsable)
 {
     WorkFolder work;
@@ -144,7 +178,7 @@ TEST(CommandStates, WithNoDocumentOnlyApplicationCommandsAreUsable)
         {cmd::CurveSettings, false}, {cmd::AddRecord, false},      {cmd::DeleteRecord, false},
         {cmd::FilePrint, false},     {cmd::PrintCurves, false},    {cmd::FilePrintPreview, false},
         {cmd::Query, false},         {cmd::ExportPageCsv, false},  {cmd::ExportAllCsv, false},
-        {cmd::ImportCsv, false},     {cmd::FileClose, false},      {cmd::FileSave, false},
+        {cmd::ImportCsv, true},      {cmd::FileClose, false},      {cmd::FileSave, false},
         {cmd::PageLabelBefore, false}, {cmd::PageLabelAfter, false},
         {cmd::LanguageLabelBefore, false}, {cmd::LanguageLabelAfter, false},
         {cmd::FileMruFirst, false},
@@ -171,8 +205,15 @@ TEST(CommandStates, ShortcutsFollowTheAcceleratorTableFirstEntryWins)
         {cmd::AppExit, "Ctrl+X"},        {cmd::PrintCurves, "Ctrl+R"}, {cmd::FileClose, "Shift+C"},
         {cmd::FileOpen, "Ctrl+O"},       {cmd::FilePrint, "Ctrl+P"},   {cmd::FilePrintPreview, "Shift+V"},
         {cmd::FilePrintSetup, "Shift+R"}, {cmd::FileSave, "Ctrl+S"},   {cmd::Query, "Ctrl+E"},
-        {cmd::EditCut, ""},              {cmd::EditCopy, ""},          {cmd::EditPaste, ""},
-        {cmd::EditUndo, ""},             {cmd::FileNew, ""},
+        {cmd::EditCut, ""},              {cmd::EditPaste, ""},         {cmd::EditUndo, ""},
+        {cmd::FileNew, ""},
+        // Copy has a handler (the grid's selection); a cell editor still
+        // takes the key first.
+        {cmd::EditCopy, "Ctrl+Ins,Ctrl+C"},
+        // Keys beside the table.
+        {cmd::PreviousPage, "Ctrl+PgUp,Alt+Left"}, {cmd::NextPage, "Ctrl+PgDown,Alt+Right"},
+        {cmd::FirstPage, "Ctrl+Home"},   {cmd::LastPage, "Ctrl+End"},  {cmd::GotoPage, "Ctrl+G"},
+        {cmd::EditFind, "Ctrl+F"},
     };
     for (const auto& c : cases) {
         QStringList keys;

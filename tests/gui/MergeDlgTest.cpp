@@ -8,11 +8,16 @@
 #include "docview/CommandIds.h"
 #include "docview/FileDialogSeam.h"
 #include "docview/ProgressRunner.h"
+#include "i18n/LangFormat.h"
 #include "i18n/LangKeys.h"
+#include "i18n/LangText.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -57,6 +62,18 @@ protected:
         EXPECT_TRUE(frame->routeCommand(cmd::MergeFiles));
     }
 
+    // A series of `files` files of 5 records under log/<name>, and the
+    // output folder out/.
+    QString writeSeries(const QString& name, int files)
+    {
+        const QString folder = work->path(QStringLiteral("log/") + name);
+        SampleOptions options;
+        options.rows = 5;
+        EXPECT_EQ(writeSampleSeries(folder, files, options), 0);
+        QDir().mkpath(work->path(QStringLiteral("out")));
+        return folder;
+    }
+
     std::vector<uilib::FileDialogRequest> requests;
     QStringList outputShown;
     QString chosenShown;
@@ -84,7 +101,8 @@ TEST_F(MergeDlgTest, MergesTheSeriesAndShowsTheNewPathEachTime)
     const QStringList expected{QDir(out).filePath(QStringLiteral("Line 1Merge.db")),
                                QDir(out).filePath(QStringLiteral("Line 1Merge1.db"))};
     EXPECT_EQ(outputShown, expected);
-    EXPECT_EQ(messages->texts(), (QStringList{mergeText(11), mergeText(11)}));
+    const QString done = mergeText(11) + u'\n' + formatLangText(mergeText(13), {3});
+    EXPECT_EQ(messages->texts(), (QStringList{done, done}));
     for (const QString& merged : expected) {
         EXPECT_EQ(queryRows(merged, QStringLiteral("SELECT count(*), min(RecordNo), max(RecordNo) FROM DataGrpData")),
                   std::vector<QString>{QStringLiteral("150|1|150")});
@@ -93,16 +111,41 @@ TEST_F(MergeDlgTest, MergesTheSeriesAndShowsTheNewPathEachTime)
     EXPECT_TRUE(app->documents().empty());
 }
 
+// The paths could come only from the choosers; they can be typed and
+// pasted, and the source's chooser asks for what its label names: a file.
+TEST_F(MergeDlgTest, PathsCanBeTypedOrPasted)
+{
+    const QString series = writeSeries(QStringLiteral("Line2"), 2);
+    const QString out = work->path(QStringLiteral("out"));
+    EXPECT_EQ(langText(langkeys::MergeDlg, 2), QStringLiteral("File of the series:"));
+
+    DialogAnswer answer([&](QDialog& dialog) {
+        auto* merge = dynamic_cast<CMergeDlg*>(&dialog);
+        if (!merge)
+            return int(QDialog::Rejected);
+        EXPECT_FALSE(merge->fileEdit->isReadOnly());
+        // Typed into the one, pasted (as a file manager copies it, quoted)
+        // into the other.
+        merge->fileEdit->setFocus();
+        QTest::keyClicks(merge->fileEdit, QDir(series).filePath(QStringLiteral("Line2_1.db")));
+        QApplication::clipboard()->setText(u'"' + out + QStringLiteral("\" "));
+        merge->outputEdit->setFocus();
+        QTest::keyClick(merge->outputEdit, Qt::Key_V, Qt::ControlModifier);
+        merge->okButton->click();
+        outputShown << merge->outputEdit->text();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(frame->routeCommand(cmd::MergeFiles));
+    EXPECT_EQ(messages->texts(), QStringList{mergeText(11) + u'\n' + formatLangText(mergeText(13), {2})});
+    EXPECT_EQ(outputShown, QStringList{QDir(out).filePath(QStringLiteral("Line2Merge.db"))});
+}
+
 // Files of the series that were left out used to go unmentioned: the
 // result said "complete" for a merge that missed a locked or broken file.
 TEST_F(MergeDlgTest, TheResultNamesTheFilesLeftOut)
 {
-    const QString series = work->path(QStringLiteral("log/Line1"));
+    const QString series = writeSeries(QStringLiteral("Line1"), 2);
     const QString out = work->path(QStringLiteral("out"));
-    QDir().mkpath(out);
-    SampleOptions options;
-    options.rows = 5;
-    ASSERT_EQ(writeSampleSeries(series, 2, options), 0);
     const QString notADatabase = QDir(series).filePath(QStringLiteral("Line1_3.db"));
     writeAll(notADatabase, QByteArray("not a database\n").repeated(100));
     const QString otherShape = QDir(series).filePath(QStringLiteral("Line1_4.db"));
@@ -110,7 +153,8 @@ TEST_F(MergeDlgTest, TheResultNamesTheFilesLeftOut)
 
     runDialog(QDir(series).filePath(QStringLiteral("Line1_1.db")), out);
     EXPECT_EQ(messages->texts(),
-              QStringList{mergeText(11) + QStringLiteral("\n\n") + mergeText(12) + u'\n' + notADatabase
+              QStringList{mergeText(11) + u'\n' + formatLangText(mergeText(13), {2}) + QStringLiteral("\n\n")
+                          + mergeText(12) + u'\n' + notADatabase
                           + QStringLiteral(": not a data-record file (not an SQLite database)\n") + otherShape
                           + QStringLiteral(": its DataGrpData is not defined as the chosen file's")});
     EXPECT_EQ(outputShown, QStringList{QDir(out).filePath(QStringLiteral("Line1Merge.db"))});

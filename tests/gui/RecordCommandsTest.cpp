@@ -3,17 +3,22 @@
 #include "DocumentFixture.h"
 
 #include "document/CDataQueryDlg.h"
+#include "document/CDateTimePicker.h"
 #include "report/CReportGridModel.h"
 #include "app/CSelectorComboBox.h"
 #include "common/TestFiles.h"
 #include "docview/CommandIds.h"
 #include "docview/ProgressRunner.h"
+#include "i18n/LangFormat.h"
 #include "i18n/LangKeys.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -77,6 +82,7 @@ protected:
             queryDialog->startPicker->setDateTime(from);
             queryDialog->endPicker->setDateTime(to);
             queryDialog->OnOK();
+            accepted = queryDialog->result() == QDialog::Accepted;
             return queryDialog->result();
         });
         reportView(doc)->OnCmdMsg(cmd::Query);
@@ -85,6 +91,7 @@ protected:
     QString path;
     QDateTime shownStart;
     QDateTime shownEnd;
+    bool accepted = false;  // the dialog closed with OK (not held open)
 };
 
 TEST_F(RecordCommandsTest, AddGoesToTheLastPageAndShowsTheNewRecord)
@@ -128,6 +135,29 @@ TEST_F(RecordCommandsTest, AddGoesToTheLastPageAndShowsTheNewRecord)
     }
 }
 
+// A record added onto a new page could not be reached once the user left
+// that page: the selector stopped at the old last page and refused the new
+// page's number.
+TEST_F(RecordCommandsTest, ARecordAddedOntoANewPageStaysReachable)
+{
+    CVantrelDoc* doc = openSample(QStringLiteral("full.db"), 2000);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(frame->routeCommand(cmd::AddRecord));
+    ASSERT_EQ(doc->pageCount, 3);
+    EXPECT_TRUE(frame->routeCommand(cmd::FirstPage));
+    EXPECT_EQ(doc->currentPage, 1);
+    // The selector refilled as it is when it takes the focus.
+    emit frame->pageSelector()->focusEntered();
+    EXPECT_EQ(frame->pageSelector()->count(), 3);
+    messages->shown.clear();
+    frame->setCurPage(3);
+    EXPECT_TRUE(messages->shown.empty()) << messages->texts().join(u'|').toStdString();
+    EXPECT_EQ(doc->currentPage, 3);
+    ASSERT_EQ(doc->page().records.size(), 1u);
+    EXPECT_EQ(doc->page().records.front().key, 2001);
+    EXPECT_TRUE(gridShowsTheFile(reportView(doc), doc));
+}
+
 TEST_F(RecordCommandsTest, AddToAFileEmptiedMeanwhileSaysItFailed)
 {
     CVantrelDoc* doc = openSample(QStringLiteral("emptied.db"), 10);
@@ -146,13 +176,14 @@ TEST_F(RecordCommandsTest, DeleteAsksAndDeletesOnlyOnOk)
         bool select;
         bool goneMeanwhile;    // the record was deleted behind our back
         uilib::MessageAnswer answer;
-        QStringList messages;  // texts shown
+        bool asked;
+        bool failed;           // said that the delete failed
         bool deleted;
     } cases[] = {
-        {"no row selected", false, false, uilib::MessageAnswer::Ok, {}, false},
-        {"Cancel", true, false, uilib::MessageAnswer::Cancel, {info(10)}, false},
-        {"OK", true, false, uilib::MessageAnswer::Ok, {info(10)}, true},
-        {"record already gone", true, true, uilib::MessageAnswer::Ok, {info(10), info(13)}, false},
+        {"no row selected", false, false, uilib::MessageAnswer::Ok, false, false, false},
+        {"Cancel", true, false, uilib::MessageAnswer::Cancel, true, false, false},
+        {"OK", true, false, uilib::MessageAnswer::Ok, true, false, true},
+        {"record already gone", true, true, uilib::MessageAnswer::Ok, true, true, false},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -170,7 +201,12 @@ TEST_F(RecordCommandsTest, DeleteAsksAndDeletesOnlyOnOk)
         messages->answers = {c.answer};
         frame->routeCommand(cmd::DeleteRecord);
 
-        EXPECT_EQ(messages->texts(), c.messages);
+        QStringList expected;
+        if (c.asked)
+            expected << formatLangText(info(10), {key});
+        if (c.failed)
+            expected << info(13);
+        EXPECT_EQ(messages->texts(), expected);
         if (!messages->shown.empty()) {
             EXPECT_EQ(messages->shown.front().caption, info(11));
             EXPECT_EQ(messages->shown.front().buttons, uilib::MessageButtons::OkCancel);
@@ -190,6 +226,60 @@ TEST_F(RecordCommandsTest, DeleteAsksAndDeletesOnlyOnOk)
     }
 }
 
+// Delete took only the row picked first and left the selection on the rows
+// that moved up, so a second press deleted records nobody had picked. It
+// acts on every row the user sees selected, in one transaction, and leaves
+// nothing selected.
+TEST_F(RecordCommandsTest, DeleteTakesEverySelectedRowTogether)
+{
+    CVantrelDoc* doc = openSample(QStringLiteral("many.db"), 30);
+    ASSERT_NE(doc, nullptr);
+    frame->show();
+    QTableView* grid = reportView(doc)->grid();
+    CReportGridModel* model = reportView(doc)->gridModel();
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        const QRect cell = grid->visualRect(model->index(row, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
+    };
+    // Row 6, then rows 3 and 9 with Ctrl held.
+    click(6, Qt::NoModifier);
+    click(3, Qt::ControlModifier);
+    click(9, Qt::ControlModifier);
+    const std::vector<int> picked = {model->keyAt(3), model->keyAt(6), model->keyAt(9)};
+    const int keyAfter = model->keyAt(4);
+
+    messages->answers = {uilib::MessageAnswer::Ok};
+    frame->routeCommand(cmd::DeleteRecord);
+    EXPECT_EQ(messages->texts(), QStringList{formatLangText(info(23), {3})});
+    EXPECT_EQ(model->rowCount(), 27);
+    EXPECT_EQ(recordsInFile(path), 27);
+    EXPECT_EQ(doc->recordCount, 27);
+    for (int key : picked)
+        EXPECT_FALSE(hasKey(doc->page(), key)) << key;
+    EXPECT_EQ(model->keyAt(3), keyAfter);
+    EXPECT_TRUE(gridShowsTheFile(reportView(doc), doc));
+    EXPECT_FALSE(grid->selectionModel()->hasSelection());
+
+    // Nothing selected: a second press deletes nothing and asks nothing.
+    messages->shown.clear();
+    frame->routeCommand(cmd::DeleteRecord);
+    EXPECT_TRUE(messages->shown.empty());
+    EXPECT_EQ(recordsInFile(path), 27);
+
+    // One of the picked records gone behind our back: none of them goes.
+    selectRow(doc, 0);
+    grid->selectionModel()->select(model->index(1, 1), QItemSelectionModel::Select);
+    execSql(path, QStringLiteral("DELETE FROM DataGrpData WHERE RecordNo = %1").arg(model->keyAt(1)));
+    messages->shown.clear();
+    messages->answers = {uilib::MessageAnswer::Ok};
+    frame->routeCommand(cmd::DeleteRecord);
+    EXPECT_EQ(messages->texts(), (QStringList{formatLangText(info(23), {2}), info(13)}));
+    EXPECT_EQ(recordsInFile(path), 26);
+    EXPECT_EQ(model->rowCount(), 27);
+    EXPECT_TRUE(hasKey(doc->page(), model->keyAt(0)));
+    frame->hide();
+}
+
 TEST_F(RecordCommandsTest, QueryOfARangeOpensTheNewFileBesideTheOld)
 {
     CVantrelDoc* doc = openSample(QStringLiteral("tank.db"), 100);
@@ -201,10 +291,11 @@ TEST_F(RecordCommandsTest, QueryOfARangeOpensTheNewFileBesideTheOld)
         int records;  // in the new file; -1 no new file
         QStringList messages;
     } cases[] = {
+        // Refused ranges keep the dialog open, and say why.
         {"start after end", 20, 10, -1, {queryText(5)}},
         {"equal times", 10, 10, 1, {}},
         {"ten seconds", 10, 19, 10, {}},
-        {"nothing in the range", 1000, 2000, -1, {queryText(6)}},
+        {"nothing in the range", 1000, 2000, -1, {queryText(6) + QStringLiteral("\n\n") + queryText(10)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,12 +304,13 @@ TEST_F(RecordCommandsTest, QueryOfARangeOpensTheNewFileBesideTheOld)
         messages->shown.clear();
         query(doc, firstRecordTime.addSecs(c.fromSecond), firstRecordTime.addSecs(c.toSecond));
         if (&c == &cases[0]) {
-            // The first query of the run shows now in both pickers.
-            const QDateTime now = QDateTime::currentDateTime();
-            EXPECT_LE(std::abs(shownStart.secsTo(now)), 5);
-            EXPECT_LE(std::abs(shownEnd.secsTo(now)), 5);
+            // The first query of the run starts at the file's first and
+            // last record, not at now, far from any record.
+            EXPECT_EQ(shownStart, firstRecordTime);
+            EXPECT_EQ(shownEnd, firstRecordTime.addSecs(99));
         }
         EXPECT_EQ(messages->texts(), c.messages);
+        EXPECT_EQ(accepted, c.records >= 0);
         QStringList added = filesBeside();
         for (const QString& name : before)
             added.removeAll(name);
@@ -246,6 +338,51 @@ TEST_F(RecordCommandsTest, QueryOfARangeOpensTheNewFileBesideTheOld)
     query(doc, firstRecordTime, firstRecordTime);
     EXPECT_EQ(shownStart, firstRecordTime.addSecs(1000));
     EXPECT_EQ(shownEnd, firstRecordTime.addSecs(2000));
+}
+
+// A whole date-time could not be typed or pasted into a picker, only
+// section by section.
+TEST_F(RecordCommandsTest, QueryPickersTakeAWholeDateTimeTypedOrPasted)
+{
+    CDateTimePicker picker;
+    picker.setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime before(QDate(2020, 5, 5), QTime(1, 2, 3));
+    const struct {
+        const char* name;
+        bool paste;
+        const char* text;
+        bool enter;         // Enter pressed after typing
+        QDateTime shown;    // invalid: the value before stays
+    } cases[] = {
+        {"typed in full", false, "2026-01-01 08:00:07", false, QDateTime(QDate(2026, 1, 1), QTime(8, 0, 7))},
+        {"typed without seconds", false, "2026-01-02 08:30", true, QDateTime(QDate(2026, 1, 2), QTime(8, 30))},
+        {"typed day that is none", false, "2026-02-30", true, QDateTime()},
+        {"pasted from the grid", true, "2026-01-03 09:00:05.250", false, QDateTime(QDate(2026, 1, 3), QTime(9, 0, 5))},
+        {"pasted with blanks", true, " 2026/01/04T10:11:12\n", false, QDateTime(QDate(2026, 1, 4), QTime(10, 11, 12))},
+        {"pasted text", true, "tomorrow", false, QDateTime()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker.setDateTime(before);
+        if (c.paste) {
+            // Into one section, where QDateTimeEdit drops a whole text.
+            picker.setSelectedSection(QDateTimeEdit::DaySection);
+            QApplication::clipboard()->setText(QString::fromUtf8(c.text));
+            QTest::keyClick(&picker, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            picker.selectAll();
+            QTest::keyClicks(&picker, QString::fromUtf8(c.text));
+            if (c.enter)
+                QTest::keyClick(&picker, Qt::Key_Return);
+        }
+        EXPECT_EQ(picker.dateTime(), c.shown.isValid() ? c.shown : before);
+        EXPECT_EQ(picker.text(), picker.dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+    // Typing into one section stays QDateTimeEdit's.
+    picker.setDateTime(before);
+    picker.setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(&picker, QStringLiteral("09"));
+    EXPECT_EQ(picker.date(), QDate(2020, 5, 9));
 }
 
 TEST_F(RecordCommandsTest, TwoQueriesInOneSecondMakeTwoFilesAndOverwriteNothing)
@@ -323,12 +460,13 @@ TEST_F(RecordCommandsTest, RecordCommandsFollowTheActiveView)
         EXPECT_TRUE(frame->queryCommandState(id).enabled) << id;
     }
     close(doc);
-    // With no document only the merge, an application command, is left.
-    for (int id : {cmd::AddRecord, cmd::DeleteRecord, cmd::Query, cmd::ExportPageCsv, cmd::ExportAllCsv,
-                   cmd::ImportCsv}) {
+    // With no document the merge and the import, which make new files, are
+    // left.
+    for (int id : {cmd::AddRecord, cmd::DeleteRecord, cmd::Query, cmd::ExportPageCsv, cmd::ExportAllCsv}) {
         EXPECT_FALSE(frame->queryCommandState(id).enabled) << id;
     }
     EXPECT_TRUE(frame->queryCommandState(cmd::MergeFiles).enabled);
+    EXPECT_TRUE(frame->queryCommandState(cmd::ImportCsv).enabled);
 }
 
 } // namespace

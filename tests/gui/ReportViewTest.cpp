@@ -169,7 +169,6 @@ TEST_F(ReportViewTest, EditsAreCheckedForTheirColumn)
         const char* text;
         bool accepted;
     } cases[] = {
-        {SampleOptions::Samples, 1, "2021-02-30 10:00:00", true},
         {SampleOptions::Samples, 1, "2021-01-05 10:00:00.5", true},
         {SampleOptions::Samples, 1, "2021-01-05 10:00:00.123", true},
         {SampleOptions::Samples, 1, "2021-01-05  10:00:00", true},
@@ -225,6 +224,49 @@ TEST_F(ReportViewTest, EditsAreCheckedForTheirColumn)
         }
         messages->answers.push_back(uilib::MessageAnswer::Ok);
         close(doc);
+    }
+}
+
+// February 30th used to be stored as text in one file and as March 2nd in a
+// file of milliseconds, while the cell showed 02-30.
+TEST_F(ReportViewTest, TimesMustBeDaysOfTheCalendarInBothStorages)
+{
+    const struct {
+        const char* text;
+        bool accepted;
+        qint64 ms;  // stored in the file of milliseconds
+    } cases[] = {
+        {"2026-02-30 10:00:00", false, 0},
+        {"2026-02-29 10:00:00", false, 0},
+        {"2026-04-31 00:00:00.5", false, 0},
+        {"2024-02-29 10:00:00", true, 1709172000000},
+        {"2026-12-31 23:59:59.250", true, 1798732799250},
+    };
+    for (bool numeric : {false, true}) {
+        for (const auto& c : cases) {
+            const QString text = QString::fromUtf8(c.text);
+            SCOPED_TRACE(QStringLiteral("%1 '%2'").arg(numeric ? "milliseconds" : "text", text).toStdString());
+            SampleOptions options;
+            options.rows = 5;
+            options.numericTime = numeric;
+            const QString path = sample(QStringLiteral("calendar.db"), options);
+            const QByteArray before = readAll(path);
+            CVantrelDoc* doc = open(path);
+            ASSERT_NE(doc, nullptr);
+            messages->shown.clear();
+            EXPECT_EQ(edit(doc, 1, 1, text), c.accepted);
+            if (c.accepted) {
+                EXPECT_TRUE(messages->shown.empty());
+                const QString stored = numeric ? QString::number(c.ms) : text;
+                EXPECT_EQ(queryRows(path, QStringLiteral("SELECT CollectTime FROM DataGrpData WHERE rowid = 2")),
+                          std::vector<QString>{stored});
+            } else {
+                EXPECT_EQ(messages->texts(), QStringList{info(15)});
+                EXPECT_EQ(readAll(path), before);
+            }
+            messages->answers.push_back(uilib::MessageAnswer::Ok);
+            close(doc);
+        }
     }
 }
 
