@@ -35,7 +35,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,9 +76,7 @@ std::pair<double, double> medianSecondsInTurn(const std::function<void()>& a, co
         first.push_back(medianSeconds(a, 1));
         second.push_back(medianSeconds(b, 1));
     }
-    std::sort(first.begin(), first.end());
-    std::sort(second.begin(), second.end());
-    return {first[first.size() / 2], second[second.size() / 2]};
+    return {median(first), median(second)};
 }
 
 } // namespace
@@ -222,10 +219,8 @@ int main(int argc, char** argv)
         seconds.push_back(pageChange(2));
         lasts.push_back(pageChange(doc->pageCount));
     }
-    std::sort(seconds.begin(), seconds.end());
-    std::sort(lasts.begin(), lasts.end());
-    const double second = seconds[seconds.size() / 2];
-    const double last = lasts[lasts.size() / 2];
+    const double second = median(seconds);
+    const double last = median(lasts);
     std::printf("page change to page 2 with its paint:            %8.2f ms\n", ms(second));
     std::printf("page change to the last page (%d) with its paint: %8.2f ms  (ratio %.2f)\n", doc->pageCount,
                 ms(last), last / second);
