@@ -10,8 +10,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 QString benchDir()
@@ -55,8 +60,7 @@ double medianSeconds(const std::function<void()>& work, int runs)
         work();
         times.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(times);
 }
 
 // Median wall times in seconds of `a` and `b`, run in turn `runs` times
@@ -71,9 +75,7 @@ std::pair<double, double> medianSecondsInTurn(const std::function<void()>& a, co
         first.push_back(medianSeconds(a, 1));
         second.push_back(medianSeconds(b, 1));
     }
-    std::sort(first.begin(), first.end());
-    std::sort(second.begin(), second.end());
-    return {first[first.size() / 2], second[second.size() / 2]};
+    return {median(first), median(second)};
 }
 
 double medianShellSeconds(const QString& command, int runs)
@@ -123,4 +125,56 @@ void openStore(CDataOperator& store, const QString& file, int rowsPerPage)
         std::fprintf(stderr, "store open failed\n");
         std::exit(1);
     }
+}
+
+ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& outputFile)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!outputFile.empty()) {
+            const int fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
+                _exit(127);
+            ::close(fd);
+        } else {
+            const int null = ::open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+        }
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "failed: %s\n", argv.front().c_str());
+        std::exit(1);
+    }
+    ProcessRun run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.peakMB = double(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+std::string cliPath()
+{
+    if (const char* env = std::getenv("VANTREL_CLI"))
+        return env;
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path = length > 0 ? std::string(self, size_t(length)) : std::string("bench/vantrel_bench");
+    path.erase(path.rfind('/') + 1);
+    return path + "../vantrel-cli";
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 QString benchDir();
 // Path of a generated sample file with `rows` records; generated on first
@@ -36,3 +38,17 @@ class CDataOperator;
 // the file does not open.
 void openStore(CDataOperator& store, const QString& file, int rowsPerPage);
 QString shellQuote(const QString& s);
+
+// One run of a program as a process of its own, as a user starts it.
+struct ProcessRun {
+    double seconds = 0;    // wall time from start to exit
+    double cpuSeconds = 0; // user and system time: steadier than wall time on a loaded machine
+    double peakMB = 0;  // its peak resident size
+};
+// Runs `argv` (no shell), standard output into `outputFile` when given, and
+// ends the program when it fails.
+ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& outputFile = {});
+// vantrel-cli of the same build: $VANTREL_CLI, or beside the bench folder.
+std::string cliPath();
+// The middle value (0 for none).
+double median(std::vector<double> values);

@@ -1,96 +1,116 @@
-// CSV export of all records and CSV import, each beside the sqlite3 shell
-// doing the same work on the same data in the same run: `.mode csv` export
-// of the table, and `.import --csv` of the exported file into a new file.
-// The 5M export shows that export all stays linear in the number of
-// records (the page-by-page LIMIT/OFFSET export grew with the square).
+// CSV export of all records and CSV import as a user runs them: whole
+// `vantrel-cli` processes (start, open, work, exit), each beside the
+// sqlite3 shell doing the same work on the same data in the same run:
+// `.mode csv` export of the table, and `.import --csv` of the exported
+// file into a new file. The two take turns, round after round, and each
+// takes its median, so load that comes and goes on a shared machine falls
+// on both alike. The 5M export shows that export all stays linear in the
+// number of records (the page-by-page LIMIT/OFFSET export grew with the
+// square). Peak memory is the largest of the process's runs.
 #include "bench_support.h"
-
-#include "csv/CsvExport.h"
-#include "csv/CsvImport.h"
-#include "store/CDataOperator.h"
 
 #include <QFile>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
 
-std::map<int, double> exportSeconds; // by records, for the linearity ratio
+// Wall and CPU medians by records, for the linearity ratio.
+std::map<int, double> exportSeconds;
+std::map<int, double> exportCpuSeconds;
 
 QString exportPath(int rows)
 {
     return QStringLiteral("%1/export_%2.csv").arg(benchDir()).arg(rows);
 }
 
-void exportAll(const QString& file, const QString& out)
+int roundsFor(int rows)
 {
-    CDataOperator store;
-    store.setRowsPerPage(1000);
-    DataFileKind kind = UnknownFile;
-    if (store.openDataFile(file, kind) != 0)
-        std::abort();
-    const CsvExport::AlarmTextMap noTexts;
-    const CsvExport::PageView view{store.page, store.fileKind, CsvExport::displayColumnCount(store), noTexts};
-    if (!CsvExport::exportAll(out, store, view).ok)
-        std::abort();
+    return rows > 1000000 ? 5 : 9;
 }
 
-void BM_ExportAll(benchmark::State& state)
-{
-    const int rows = int(state.range(0));
-    const int runs = rows > 1000000 ? 1 : 3;
-    const QString file = benchSampleFile(rows);
-    const QString out = exportPath(rows);
-    const double shell = medianShellSeconds(
-        QStringLiteral("sqlite3 -cmd '.mode csv' -cmd '.headers on' %1 'select * from DataGrpData;' > %2")
-            .arg(shellQuote(file), shellQuote(out + QStringLiteral(".shell"))),
-        runs);
-    QFile::remove(out + QStringLiteral(".shell"));
-    double ours = 0;
-    for (auto _ : state) {
-        ours = medianSeconds([&] { exportAll(file, out); }, runs);
-        state.SetIterationTime(ours);
+struct Paired {
+    std::vector<double> ours;
+    std::vector<double> shell;
+    std::vector<double> oursCpu;
+    std::vector<double> shellCpu;
+    double peakMB = 0;
+    void add(const ProcessRun& oursRun, const ProcessRun& shellRun)
+    {
+        ours.push_back(oursRun.seconds);
+        shell.push_back(shellRun.seconds);
+        oursCpu.push_back(oursRun.cpuSeconds);
+        shellCpu.push_back(shellRun.cpuSeconds);
+        peakMB = std::max(peakMB, oursRun.peakMB);
     }
-    exportSeconds[rows] = ours;
-    state.counters["shell_ms"] = shell * 1000;
-    state.counters["ratio_vs_shell"] = ours / shell;
-    state.counters["records_per_s"] = rows / ours;
-    if (exportSeconds.count(1000000) && rows != 1000000)
-        state.counters["ratio_vs_1M"] = ours / exportSeconds[1000000];
-}
+    void report(benchmark::State& state, int rows) const
+    {
+        const double o = median(ours);
+        const double s = median(shell);
+        state.SetIterationTime(o);
+        state.counters["shell_ms"] = s * 1000;
+        state.counters["ratio_vs_shell"] = o / s;
+        state.counters["cpu_ratio_vs_shell"] = median(oursCpu) / median(shellCpu);
+        state.counters["records_per_s"] = rows / o;
+        state.counters["peak_MB"] = peakMB;
+    }
+};
 
-void BM_Import(benchmark::State& state)
+void BM_ExportProcess(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    const QString csv = exportPath(rows);
-    if (!QFile::exists(csv))
-        exportAll(benchSampleFile(rows), csv);
+    const std::string file = benchSampleFile(rows).toStdString();
+    const std::string out = exportPath(rows).toStdString();
+    const std::string shellOut = out + ".shell";
+    Paired times;
+    for (auto _ : state) {
+        for (int round = 0; round < roundsFor(rows); ++round) {
+            // Neither pays for removing the output of the round before.
+            QFile::remove(QString::fromStdString(out));
+            QFile::remove(QString::fromStdString(shellOut));
+            const ProcessRun shell = runProcess(
+                {"sqlite3", "-cmd", ".mode csv", "-cmd", ".headers on", file, "select * from DataGrpData;"}, shellOut);
+            const ProcessRun ours = runProcess({cliPath(), "export", file, out});
+            times.add(ours, shell);
+        }
+        times.report(state, rows);
+    }
+    QFile::remove(QString::fromStdString(shellOut));
+    exportSeconds[rows] = median(times.ours);
+    exportCpuSeconds[rows] = median(times.oursCpu);
+    if (exportSeconds.count(1000000) && rows != 1000000) {
+        state.counters["ratio_vs_1M"] = exportSeconds[rows] / exportSeconds[1000000];
+        state.counters["cpu_ratio_vs_1M"] = exportCpuSeconds[rows] / exportCpuSeconds[1000000];
+    }
+}
+
+void BM_ImportProcess(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const std::string csv = exportPath(rows).toStdString();
+    if (!QFile::exists(QString::fromStdString(csv)))
+        runProcess({cliPath(), "export", benchSampleFile(rows).toStdString(), csv});
     const QString shellDb = QStringLiteral("%1/import_shell.db").arg(benchDir());
-    const double shell = medianShellSeconds(QStringLiteral("rm -f %1 && sqlite3 %1 '.import --csv %2 t'")
-                                                .arg(shellQuote(shellDb), shellQuote(csv)),
-                                            3);
-    QFile::remove(shellDb);
     const QString ourDb = QStringLiteral("%1/import_ours.db").arg(benchDir());
-    double ours = 0;
+    Paired times;
     for (auto _ : state) {
-        ours = medianSeconds(
-            [&] {
-                QFile::remove(ourDb);
-                if (!CsvImport::importCsv(csv, ourDb).ok)
-                    std::abort();
-            },
-            3);
-        state.SetIterationTime(ours);
+        for (int round = 0; round < roundsFor(rows); ++round) {
+            QFile::remove(shellDb);
+            QFile::remove(ourDb);
+            const ProcessRun shell = runProcess({"sqlite3", shellDb.toStdString(), ".import --csv " + csv + " t"});
+            const ProcessRun ours = runProcess({cliPath(), "import", csv, "--out", ourDb.toStdString()});
+            times.add(ours, shell);
+        }
+        times.report(state, rows);
     }
+    QFile::remove(shellDb);
     QFile::remove(ourDb);
-    state.counters["shell_ms"] = shell * 1000;
-    state.counters["ratio_vs_shell"] = ours / shell;
-    state.counters["records_per_s"] = rows / ours;
 }
 
 } // namespace
 
-BENCHMARK(BM_ExportAll)->Arg(1000000)->Arg(5000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Import)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportProcess)->Arg(1000000)->Arg(5000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportProcess)->Arg(1000000)->Arg(5000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

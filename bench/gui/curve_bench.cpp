@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QMouseEvent>
 
-#include <algorithm>
 #include <memory>
 #include <cstdio>
 #include <ctime>
@@ -35,12 +34,6 @@ namespace {
 double ms(double seconds)
 {
     return seconds * 1000.0;
-}
-
-double median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples.empty() ? 0.0 : samples[samples.size() / 2];
 }
 
 struct CurvePage {

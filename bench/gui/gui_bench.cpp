@@ -37,7 +37,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -218,10 +217,8 @@ int main(int argc, char** argv)
         seconds.push_back(pageChange(2));
         lasts.push_back(pageChange(doc->pageCount));
     }
-    std::sort(seconds.begin(), seconds.end());
-    std::sort(lasts.begin(), lasts.end());
-    const double second = seconds[seconds.size() / 2];
-    const double last = lasts[lasts.size() / 2];
+    const double second = median(seconds);
+    const double last = median(lasts);
     std::printf("page change to page 2 with its paint:            %8.2f ms\n", ms(second));
     std::printf("page change to the last page (%d) with its paint: %8.2f ms  (ratio %.2f)\n", doc->pageCount,
                 ms(last), last / second);

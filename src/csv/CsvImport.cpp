@@ -2,10 +2,11 @@
 
 #include "csv/CsvReader.h"
 #include "csv/DecodingStreamBuf.h"
+#include "csv/RecordInserter.h"
 #include "store/CppSQLite3.h"
 #include "store/OutputNames.h"
+#include "util/AsciiText.h"
 #include "util/CCodeConverter.h"
-#include "util/Log.h"
 #include "util/NewFile.h"
 #include "util/PathUtil.h"
 
@@ -73,10 +74,7 @@ public:
     {
         const qsizetype length = textLength(field);
         const QByteArrayView bytes(field.data(), length);
-        bool ascii = true;
-        for (qsizetype i = 0; i < length && ascii; ++i)
-            ascii = static_cast<unsigned char>(field[size_t(i)]) < 0x80;
-        if (ascii || (text != FieldText::Gb18030 && bytes.isValidUtf8()))
+        if (isAsciiText(field.data(), size_t(length)) || (text != FieldText::Gb18030 && bytes.isValidUtf8()))
             return std::string_view(field.data(), size_t(length));
         if (text == FieldText::Utf8OrElse)
             notUtf8 = true;
@@ -94,69 +92,6 @@ private:
     FieldText text;
     QStringDecoder utf8;
     QStringDecoder gb18030;
-};
-
-// The new file's connection. It belongs to this import alone, so it is
-// opened without SQLite's per-connection mutex, which every bind and step
-// would otherwise take: a fifth of the import's time. Texts are bound as
-// UTF-8 into a UTF-8 file, so SQLite converts nothing.
-class DataFile
-{
-public:
-    ~DataFile() { close(); }
-
-    bool open(const QString& path)
-    {
-        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK)
-            return remember();
-        sqlite3_busy_timeout(db, defaultBusyTimeoutMs());
-        return true;
-    }
-    bool exec(const QString& sql)
-    {
-        return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK || remember();
-    }
-    bool prepare(const QString& sql)
-    {
-        return sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK || remember();
-    }
-    // SQLITE_STATIC: the bytes stay where they are until the row is stepped.
-    bool bindText(int n, std::string_view text)
-    {
-        return sqlite3_bind_text(statement, n, text.data(), int(text.size()), SQLITE_STATIC) == SQLITE_OK
-            || remember();
-    }
-    bool bindNull(int n) { return sqlite3_bind_null(statement, n) == SQLITE_OK || remember(); }
-    bool step()
-    {
-        const int rc = sqlite3_step(statement);
-        sqlite3_reset(statement);
-        return rc == SQLITE_DONE || remember();
-    }
-    bool close()
-    {
-        sqlite3_finalize(statement);
-        statement = nullptr;
-        const int rc = sqlite3_close(db);
-        db = nullptr;
-        return rc == SQLITE_OK || remember();
-    }
-    const QString& error() const { return text; }
-
-private:
-    bool remember()
-    {
-        if (text.isEmpty())
-            text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        vlog::debugOutput(text);
-        return false;
-    }
-
-    sqlite3* db = nullptr;
-    sqlite3_stmt* statement = nullptr;
-    QString text;
 };
 
 // The encoding a byte-order mark at the start of the file names, or Auto.
@@ -248,6 +183,9 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
     std::unique_ptr<DecodingStreamBuf> decoded;
     std::unique_ptr<std::istream> decodedStream;
     CsvReader reader;
+    // Reads of 64 KiB: with the reader's default of 4 KiB every fifty-odd
+    // records would wait for a read through the stream.
+    reader.SetBufferSize(1 << 16);
     if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE) {
         decoded = std::make_unique<DecodingStreamBuf>(
             csvPath, encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
@@ -282,7 +220,6 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
     const QString table = sampleData ? QStringLiteral("DataGrpData") : QStringLiteral("Data");
     QStringList definitions;
     QStringList names;
-    QStringList parameters;
     for (size_t i = 0; i < count; ++i) {
         QString name = decoder.toString(reader.row[i]);
         if (sampleData && i + 1 == count && name.endsWith(QChar(0x02)))
@@ -291,7 +228,6 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
         // name make a column of that name instead of broken SQL.
         names << quoteIdentifier(name);
         definitions << quoteIdentifier(name) + QStringLiteral(" TEXT");
-        parameters << QStringLiteral("?");
     }
     if (decoder.notUtf8) {
         *notUtf8 = true;
@@ -307,14 +243,13 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
         return failed(target.error());
 
     const qint64 csvSize = QFileInfo(csvPath).size();
-    DataFile file;
+    RecordInserter file;
     if (!file.open(target.tempPath())
         || !file.exec(QStringLiteral("create table %1(%2);").arg(table, definitions.join(u',')))
-        || !file.prepare(QStringLiteral("INSERT INTO %1(%2)VALUES(%3)").arg(table, names.join(u','), parameters.join(u',')))
-        || !file.exec(QStringLiteral("begin")))
+        || !file.prepare(table, names) || !file.exec(QStringLiteral("begin")))
         return failed(csvPath + QStringLiteral(": ") + file.error());
 
-    std::vector<std::string> converted(count);
+    std::string converted;
     qint64 records = 0;
     while (reader.ReadRecord(0)) {
         const CsvReader::Row& row = reader.row;
@@ -324,18 +259,17 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
                               .arg(reader.recordNumber)
                               .arg(row.size())
                               .arg(count));
-        bool bound = true;
-        for (size_t k = 0; k < count && bound; ++k) {
+        for (size_t k = 0; k < count; ++k) {
             if (k >= row.size())
-                bound = file.bindNull(int(k) + 1);
+                file.addNull();
             else
-                bound = file.bindText(int(k) + 1, decoder.utf8Text(row[k], converted[k]));
+                file.addText(decoder.utf8Text(row[k], converted));
         }
         if (decoder.notUtf8) {
             *notUtf8 = true;
             return CsvResult();
         }
-        if (!bound || !file.step())
+        if (!file.endRecord())
             return failed(csvPath + QStringLiteral(": ") + file.error());
         if (++records % progressEvery == 0 && progress && !progress(bytesDone(), csvSize))
             return CsvResult::cancel();
@@ -348,7 +282,7 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
     // nothing and that the tool itself then refuses.
     if (records == 0)
         return failed(csvPath + QStringLiteral(": the file holds no record after its header"));
-    if (!file.exec(QStringLiteral("commit")) || !file.close())
+    if (!file.flush() || !file.exec(QStringLiteral("commit")) || !file.close())
         return failed(csvPath + QStringLiteral(": ") + file.error());
 
     QString newPath = outPath;

@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
 constexpr std::int64_t initialBufferSize = 4096;
 constexpr std::uint64_t maximumRecordNumber = 4294967295u;
+constexpr std::size_t keptFieldCapacity = 4096;
 
 std::string libcsvText(csv_parser* parser)
 {
@@ -51,6 +53,7 @@ CsvReader::~CsvReader()
     }
     std::free(buffer);
     cache.clear();
+    spare.clear();
     state.row.clear();
     if (ownFile.is_open())
         ownFile.close();
@@ -98,8 +101,29 @@ void CsvReader::applyParserOptions()
 
 void CsvReader::resetCache()
 {
-    cache.clear();
-    cache.emplace_back();
+    spare.splice(spare.end(), cache);
+    nextRow();
+}
+
+void CsvReader::nextRow()
+{
+    if (spare.empty()) {
+        cache.emplace_back();
+    } else {
+        cache.splice(cache.end(), spare, spare.begin());
+        // A long field once read must not keep its memory in a row that
+        // goes round and round.
+        for (std::string& field : cache.back()) {
+            if (field.capacity() > keptFieldCapacity)
+                std::string().swap(field);
+        }
+    }
+    filled = 0;
+}
+
+void CsvReader::release(std::list<Row>::iterator first, std::list<Row>::iterator last)
+{
+    spare.splice(spare.end(), cache, first, last);
 }
 
 bool CsvReader::Reset(bool keepPosition)
@@ -162,11 +186,16 @@ void CsvReader::fieldCallback(void* data, std::size_t length, void* contextPoint
         return;
     Row& current = reader.cache.back();
     // libcsv hands a null pointer for an empty field it never buffered.
-    current.emplace_back(length ? static_cast<const char*>(data) : "", length);
-    if ((reader.options & RejectNul) && length && std::memchr(current.back().data(), 0, length)) {
+    const char* bytes = length ? static_cast<const char*>(data) : "";
+    if (reader.filled < current.size())
+        current[reader.filled].assign(bytes, length);
+    else
+        current.emplace_back(bytes, length);
+    ++reader.filled;
+    if ((reader.options & RejectNul) && length && std::memchr(bytes, 0, length)) {
         reader.inputFinished = true;
         reader.state.errorText = "Record #" + std::to_string(context.counter) + " Field #"
-            + std::to_string(current.size()) + " is invalid due to NULL byte in field.";
+            + std::to_string(reader.filled) + " is invalid due to NULL byte in field.";
     }
 }
 
@@ -183,11 +212,8 @@ void CsvReader::recordCallback(int terminator, void* contextPointer)
     if (terminator == -1)
         reader.state.totalRecordsKnown = true;
     if (context.counter >= context.target) {
-        // Records of one file have the same width: sizing the next row like
-        // this one saves the vector's regrowth on every record.
-        const std::size_t width = reader.cache.back().size();
-        reader.cache.emplace_back();
-        reader.cache.back().reserve(width);
+        reader.cache.back().resize(reader.filled);
+        reader.nextRow();
     }
     ++context.counter;
 }
@@ -336,16 +362,14 @@ bool CsvReader::ReadRecord(std::uint64_t number)
             return fail("istream seek failed: " + StreamStateText(input->rdstate()));
         counter = 1;
     } else if (number < last) {
-        for (std::uint64_t skipped = number - state.recordNumber - 1; skipped > 0; --skipped)
-            cache.pop_front();
+        release(cache.begin(), std::next(cache.begin(), std::ptrdiff_t(number - state.recordNumber - 1)));
         state.recordNumber = number;
         state.row.swap(cache.front());
-        cache.pop_front();
+        release(cache.begin(), std::next(cache.begin()));
         return true;
     } else if (number == last) {
-        Row partial = std::move(cache.back());
-        resetCache();
-        cache.front() = std::move(partial);
+        // The record being parsed stays.
+        release(cache.begin(), std::prev(cache.end()));
     } else {
         resetCache();
     }
@@ -381,7 +405,7 @@ bool CsvReader::ReadRecord(std::uint64_t number)
     if (cache.size() > 1) {
         state.recordNumber = number;
         state.row.swap(cache.front());
-        cache.pop_front();
+        release(cache.begin(), std::next(cache.begin()));
         return true;
     }
     state.failed = true;

@@ -93,6 +93,10 @@ private:
     bool fail(std::string text);
     void applyParserOptions();
     void resetCache();
+    // Makes a row of `spare` (or a new one) the row being parsed.
+    void nextRow();
+    // Moves rows of `cache` to `spare`.
+    void release(std::list<Row>::iterator first, std::list<Row>::iterator last);
     std::size_t readChunk(char* into, std::size_t size);
     // csv_fini at the end of the input; sets errorText to the way it ended.
     bool finish(ParseContext& context);
@@ -105,7 +109,13 @@ private:
     std::uint32_t options = 0;
     char* buffer = nullptr;
     char delimiter = ',';
+    // Parsed rows not yet handed out; the last one is being parsed and
+    // holds `filled` fields (strings after them are left over from the
+    // row's earlier use). Rows handed out come back through `spare`, so
+    // their strings keep their memory and a record costs no allocation.
     std::list<Row> cache;
+    std::list<Row> spare;
+    std::size_t filled = 0;
     bool inputFinished = false;
     std::uint64_t bytesTaken = 0;
 };

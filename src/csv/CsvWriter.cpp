@@ -131,22 +131,44 @@ bool CsvWriter::Close()
     return true;
 }
 
-bool CsvWriter::WriteField(std::string_view text, bool last)
+bool CsvWriter::putField(std::string_view text)
 {
-    if (failedValue)
-        return false;
-    if (!output)
-        return fail(notAssociated);
-
+    // Nearly every field fits the buffer even if each of its bytes were a
+    // quote: it is then written in place, without a room check per piece.
+    const std::size_t worst = delimiter.size() + 2 * text.size() + 2;
+    const char* at = text.data();
+    const char* end = at + text.size();
+    if (worst <= std::size_t(bufferSize) - used) {
+        char* out = buffer + used;
+        if (!recordEnded) {
+            std::memcpy(out, delimiter.data(), delimiter.size());
+            out += delimiter.size();
+        }
+        if (quoteAll)
+            *out++ = '"';
+        while (at < end) {
+            const auto* quote = static_cast<const char*>(std::memchr(at, '"', std::size_t(end - at)));
+            const char* spanEnd = quote ? quote + 1 : end;
+            std::memcpy(out, at, std::size_t(spanEnd - at));
+            out += spanEnd - at;
+            if (quote)
+                *out++ = '"';
+            at = spanEnd;
+        }
+        if (quoteAll)
+            *out++ = '"';
+        used = std::size_t(out - buffer);
+        recordEnded = false;
+        return true;
+    }
     if (!recordEnded && !put(delimiter.data(), delimiter.size()))
         return false;
+    recordEnded = false;
     if (quoteAll && !put("\"", 1))
         return false;
     // Quotes are doubled even without quoteAll; the field is then not a
     // valid CSV field unless the caller quotes it, but the bytes are what
     // readers of older files expect.
-    const char* at = text.data();
-    const char* end = at + text.size();
     while (at < end) {
         const auto* quote = static_cast<const char*>(std::memchr(at, '"', std::size_t(end - at)));
         const char* spanEnd = quote ? quote + 1 : end;
@@ -156,7 +178,16 @@ bool CsvWriter::WriteField(std::string_view text, bool last)
             return false;
         at = spanEnd;
     }
-    if (quoteAll && !put("\"", 1))
+    return !quoteAll || put("\"", 1);
+}
+
+bool CsvWriter::WriteField(std::string_view text, bool last)
+{
+    if (failedValue)
+        return false;
+    if (!output)
+        return fail(notAssociated);
+    if (!putField(text))
         return false;
     if (last && !put(terminator.data(), terminator.size()))
         return false;
@@ -176,11 +207,17 @@ bool CsvWriter::WriteRow(const std::vector<std::string>& fields, bool terminate)
         return false;
     if (fields.empty() && !(options & WriteEmptyRecords))
         return true;
+    // The whole record goes to the stream in one piece.
     for (const std::string& field : fields) {
-        if (!WriteField(field, false))
+        if (!putField(field))
             return false;
     }
-    return terminate ? EndRecord() : true;
+    if (fields.empty() || !terminate)
+        return flush() && (terminate ? EndRecord() : true);
+    if (!put(terminator.data(), terminator.size()) || !flush())
+        return false;
+    recordEnded = true;
+    return true;
 }
 
 bool CsvWriter::EndRecord()

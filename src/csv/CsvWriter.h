@@ -9,7 +9,8 @@
 // Writes comma-separated values to a stream: every field in quotes (unless
 // quoteAll is switched off), every quote inside a field doubled, records
 // ended by `terminator`. Bytes go through a 4096-byte buffer that is handed
-// to the stream at the end of each field, so the stream sees whole fields.
+// to the stream at the end of each field WriteField writes and of each
+// record WriteRow writes, so the stream sees whole fields.
 // Failures set the sticky `failed` flag and `errorText`; later writes then
 // do nothing and return false.
 class CsvWriter
@@ -63,6 +64,9 @@ private:
     // fills up.
     bool put(const char* bytes, std::size_t count);
     bool flush();
+    // Appends one field, with the delimiter before it when the record has
+    // one already; the stream gets it at the next flush.
+    bool putField(std::string_view text);
 
     std::ofstream ownFile;
     std::ostream* output = nullptr;

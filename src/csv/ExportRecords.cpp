@@ -1,6 +1,8 @@
 #include "csv/ExportRecords.h"
 
+#include "csv/SqliteNumberText.h"
 #include "store/CDataOperator.h"
+#include "util/AsciiText.h"
 #include "util/Log.h"
 
 #include <QFile>
@@ -71,10 +73,7 @@ private:
 // noncharacters U+FFFE/U+FFFF, which it turns into U+FFFD.
 bool needsWideConversion(const char* text, int length)
 {
-    bool ascii = true;
-    for (int i = 0; i < length && ascii; ++i)
-        ascii = static_cast<unsigned char>(text[i]) < 0x80;
-    if (ascii)
+    if (isAsciiText(text, size_t(length)))
         return false;
     const QByteArrayView bytes(text, length);
     return !bytes.isValidUtf8() || bytes.contains("\xEF\xBF\xBE") || bytes.contains("\xEF\xBF\xBF");
@@ -149,7 +148,8 @@ public:
             keys[filled] = sqlite3_column_int(statement, 0);
             std::vector<std::string>& row = rows[filled];
             row.resize(cells + 1);
-            row[0] = std::to_string(keys[filled]);
+            char key[SqliteNumberText::bufferSize];
+            row[0].assign(key, size_t(SqliteNumberText::formatInteger(keys[filled], key) - key));
             size_t cell = 1;
             for (int i = 1; i < columns; ++i) {
                 if (i == ullTime)
@@ -207,6 +207,8 @@ private:
             return;
         }
         const bool replace = cellIndex == 2 && !alarmTexts.empty();
+        if (!timeCell && !replace && numberBytes(type, i, out))
+            return;
         if (type != SQLITE_BLOB && !timeCell && !replace) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
             int length = sqlite3_column_bytes(statement, i);
@@ -224,6 +226,24 @@ private:
         if (timeCell)
             text = CDataOperator::msToTimeText(text);
         encodeUtf8(encoder, shownText(text, replace, alarmTexts), out);
+    }
+
+    // An INTEGER or REAL cell in the text SQLite would give it, written by
+    // us: SQLite's own formatting of REALs is half the cost of an export.
+    // False for other cells and for the rare REAL that only SQLite can
+    // render exactly (SqliteNumberText.h).
+    bool numberBytes(int type, int i, std::string& out)
+    {
+        char text[SqliteNumberText::bufferSize];
+        const char* end = nullptr;
+        if (type == SQLITE_INTEGER)
+            end = SqliteNumberText::formatInteger(sqlite3_column_int64(statement, i), text);
+        else if (type == SQLITE_FLOAT)
+            end = SqliteNumberText::formatReal(sqlite3_column_double(statement, i), text);
+        if (!end)
+            return false;
+        out.assign(text, size_t(end - text));
+        return true;
     }
 
     // Positions of the page's records in key order, records of one key in

@@ -3,7 +3,9 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace SqliteNumberText {
 
@@ -123,6 +125,43 @@ char* writeGeneral(const Digits& d, bool negative, char* out)
     return out;
 }
 
+// Powers of ten a double holds exactly.
+constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
+
+// Process values are mostly decimals of a few places (23.5, 101.25,
+// 0.001): finds the digits r and places k of a decimal r / 10^k of at most
+// 15 digits whose nearest double is `magnitude`. The division of two exact
+// doubles is rounded correctly, so the test is exact. Any such decimal is
+// the 15-digit rounding SQLite gives: the value lies within half an ulp
+// (at most 1.2e-16 of it) of the decimal, well inside half a step of the
+// 15-digit grid (at least 5e-16 of it), so no rounding, SQLite's long
+// double one included, can go to another neighbour. Saves std::to_chars'
+// shortest search, which costs several times as much. False when no
+// decimal of up to 11 places fits.
+bool fewPlaces(double magnitude, Digits& d)
+{
+    if (magnitude >= 1e15)
+        return false;
+    for (int k = 0; k < int(std::size(powersOfTen)); ++k) {
+        const double product = magnitude * powersOfTen[k];
+        const double scaled = std::nearbyint(product);
+        if (scaled >= 1e15)
+            return false;
+        // The product of a fitting decimal's value lies within 2^-52 of r
+        // (half an ulp of the value, half an ulp of the product), so a
+        // product farther off needs no division (a slow instruction). Only
+        // a shortcut: the division decides, and a value turned away still
+        // gets its text from std::to_chars below.
+        if (std::fabs(product - scaled) > scaled * 0x1p-51 || scaled / powersOfTen[k] != magnitude)
+            continue;
+        const auto r = static_cast<std::int64_t>(scaled);
+        d.count = int(std::to_chars(d.digit, d.digit + sizeof d.digit, r).ptr - d.digit);
+        d.exponent = d.count - 1 - k;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 char* formatInteger(std::int64_t value, char* out)
@@ -146,8 +185,10 @@ char* formatReal(double value, char* out)
     if (magnitude >= 1e100 || magnitude < DBL_MIN)
         return nullptr;
 
-    char text[bufferSize];
     Digits digits;
+    if (fewPlaces(magnitude, digits))
+        return writeGeneral(digits, negative, out);
+    char text[bufferSize];
     // The shortest text that reads back as the value: when it has 15 digits
     // or fewer, the value lies within half an ulp of it, far from any
     // halfway point between 15-digit numbers, so it is the rounded text.

@@ -157,6 +157,48 @@ TEST(CsvExport, AllEqualsEveryPageInTurn)
     }
 }
 
+// Export all writes INTEGER and REAL cells with its own formatting, not
+// SQLite's; every cell must still be what SQLite's text of it is, for the
+// numbers whose text is easy to get wrong, for the ones only SQLite can
+// render (left to it), for texts with quotes, commas, line breaks and
+// Chinese, and for a column whose cells have every type.
+TEST(CsvExport, AllWritesEveryCellAsSqlitesText)
+{
+    TempFolder folder;
+    const QString path = folder.path(QStringLiteral("numbers.db"));
+    execSql(path, QStringLiteral(
+        "CREATE TABLE DataGrpData(RecordNo INTEGER PRIMARY KEY, CollectTime TEXT, R REAL, I INTEGER, T TEXT, M);"
+        "INSERT INTO DataGrpData(R, I, T, M) VALUES"
+        "(0.1, 0, 'a\"b', 1), (1.0 / 3, -1, 'x,y', 2.5), (5.0, 9223372036854775807, 'l1' || char(10) || 'l2', 'text'),"
+        "(-0.0, -9223372036854775807 - 1, '中文,\"引号\"', NULL), (1e15, 42, '', x'41'),"
+        "(1e16, 1000000000000000, NULL, 1e300), (123456789012345678.0, 2.5, ' lead ', -7),"
+        "(1e-5, NULL, 'tab' || char(9), '3.0'), (1.5e-7, 7, '\"\"', 0.1 + 0.2),"
+        "(4.9e-324, 8, '\"', 1e-310), (2.2250738585072014e-308, 9, ',', 9007199254740993),"
+        "(1.7976931348623157e308, 10, 'x', -1.7976931348623157e308), (0.30000000000000004, 11, 'y', 1e100),"
+        "(999999999999999.4, 12, 'z', 99.99), (9999999999999999.0, 13, '温度', -0.001), (1e100, 14, 'a', 1e-4),"
+        "(-73.13, 15, 'b', 23.45), (12345678.9012345, 16, 'c', 1.0000000000000049), (100.0, 17, 'd', 1e21);"
+        "UPDATE DataGrpData SET CollectTime = '2026-01-01 08:00:' || printf('%02d', RecordNo);"));
+    OpenStore open(path, 4);
+    std::ostringstream all;
+    ASSERT_TRUE(CsvExport::exportAll(all, open.store, open.view()).ok);
+
+    std::string expected = "\"RecordNo\",\"CollectTime\",\"R\",\"I\",\"T\",\"M\x02\"\r\n";
+    const QString field = QStringLiteral("'\"' || coalesce(replace(CAST(%1 AS TEXT), '\"', '\"\"'), '') || '\"'");
+    const QStringList columns{QStringLiteral("RecordNo"), QStringLiteral("CollectTime"), QStringLiteral("R"),
+                              QStringLiteral("I"), QStringLiteral("T"), QStringLiteral("M")};
+    QStringList fields;
+    for (const QString& column : columns)
+        fields << field.arg(column);
+    for (const QString& line : queryRows(
+             path, QStringLiteral("SELECT %1 FROM DataGrpData ORDER BY RecordNo").arg(fields.join(QStringLiteral(" || ',' || ")))))
+        expected += line.toStdString() + "\r\n";
+    EXPECT_EQ(all.str(), expected);
+    // A few texts spelled out, so a change in SQLite itself shows too.
+    for (const char* text : {"\"0.333333333333333\"", "\"1.0e+15\"", "\"1.23456789012346e+17\"", "\"1.5e-07\"",
+                             "\"-9223372036854775808\"", "\"中文,\"\"引号\"\"\"", "\"l1\nl2\"", "\"100.0\""})
+        EXPECT_NE(all.str().find(text), std::string::npos) << text;
+}
+
 TEST(CsvExport, AlarmTextReplacesTheFourthFieldOnlyWhenKnown)
 {
     TempFolder folder;

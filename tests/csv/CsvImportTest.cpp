@@ -141,6 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {"it's", "a\"b", "x,y", "l1\nl2", "温度"}, {"1|2|3|4|5"}, {}},
         BadInputCase{"ShortRecordsGetNull", "a,b,c\n1,2,3\n4\n5,6\n", true, QStringLiteral("Data"), {"a", "b", "c"},
                      {"1|2|3", "4|<null>|<null>", "5|6|<null>"}, {}},
+        // Many records go in per statement: NULLs, texts and order hold there too.
+        BadInputCase{"ShortRecordsAmongManyGetNull", "a,b,c\n" + QByteArray("1,\"x\"\"y\",3\n4\n5,中\n").repeated(70),
+                     true, QStringLiteral("Data"), {"a", "b", "c"},
+                     [] {
+                         std::vector<QString> rows;
+                         for (int i = 0; i < 70; ++i)
+                             rows.insert(rows.end(), {QStringLiteral("1|x\"y|3"), QStringLiteral("4|<null>|<null>"),
+                                                      QStringLiteral("5|中|<null>")});
+                         return rows;
+                     }(),
+                     {}},
         BadInputCase{"LongRecordFails", "a,b\n1,2\n3,4,5\n", false, {}, {}, {}, QStringLiteral("record 3 has 3 fields")},
         BadInputCase{"CarriageReturns", "a,b\r1,2\r3,4\r", true, QStringLiteral("Data"), {"a", "b"}, {"1|2", "3|4"}, {}},
         BadInputCase{"CrLf", "a,b\r\n1,2\r\n3,4", true, QStringLiteral("Data"), {"a", "b"}, {"1|2", "3|4"}, {}},

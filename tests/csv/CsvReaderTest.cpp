@@ -83,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"UnclosedQuoteAtEndIsAField", "a,\"bc", 0, {{"a", "bc"}}},
         ParseCase{"StrictUnclosedQuote", "a\n\"bc", CsvReader::Strict, {{"a"}}, parseErrorText()},
         ParseCase{"StrictStrayQuote", "x\na\"b\n", CsvReader::Strict, {{"x"}}, parseErrorText()},
+        // Rows are used again for later records: no field of a wider or
+        // longer record may stay behind in a narrower one.
+        ParseCase{"RecordsOfChangingWidthAndLength", "a,b,c\nd\ne,f\ng," + std::string(5000, 'x') + "\nh\n,\ni,j,k\n", 0,
+                  {{"a", "b", "c"}, {"d"}, {"e", "f"}, {"g", std::string(5000, 'x')}, {"h"}, {"", ""}, {"i", "j", "k"}}},
         ParseCase{"RejectNul", std::string("a,b\nc,d\ne,f\0g\nh\n", 17), CsvReader::RejectNul,
                   {{"a", "b"}, {"c", "d"}},
                   "Record #3 Field #2 is invalid due to NULL byte in field."}),

@@ -93,6 +93,19 @@ TEST(SqliteNumberText, RealTextIsSqlitesForTrickyValues)
         {1.0000000000000049, nullptr},
         {1.0000000000000051, nullptr},
         {12345678.9012345, nullptr},
+        // Rounding that carries into a new leading digit.
+        {0.9999999999999999, "1.0"},
+        {99999.99999999999, "100000.0"},
+        {0.000099999999999999995, "0.0001"},
+        {-999999999999999.9, "-1.0e+15"},
+        // Around the places the decimal shortcut tries, and past them.
+        {0.001, "0.001"},
+        {1e-11, "1.0e-11"},
+        {1.5e-12, "1.5e-12"},
+        {1234567.125, "1234567.125"},
+        {123456789012345.6, "123456789012346.0"},
+        {1e22, "1.0e+22"},
+        {1e23, "1.0e+23"},
     };
     SqliteText sqlite;
     for (const auto& c : cases) {
@@ -144,6 +157,50 @@ TEST(SqliteNumberText, RealTextIsSqlitesForAMillionRandomValues)
     // Of values of process-data sizes, a few per cent at most are left to
     // SQLite. (Most bit patterns are beyond 1e100, which always are.)
     EXPECT_LT(leftToSqlite, total / 2 / 20);
+}
+
+// What panels record: decimals of up to 15 digits with a few places, which
+// the formatter must always render itself, and values a hair either side
+// of halfway between two 15-digit numbers, which it may leave to SQLite
+// but must never get wrong.
+TEST(SqliteNumberText, RealTextIsSqlitesForDecimalsAndNearHalfway)
+{
+    SqliteText sqlite;
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> digitCount(1, 15);
+    std::uniform_int_distribution<int> places(0, 11);
+    std::uniform_int_distribution<int> nudge(-3, 3);
+    int mismatches = 0;
+    int leftToSqlite = 0;
+    auto check = [&](double value) {
+        const std::string text = ours(value);
+        if (text == "?")
+            return false;
+        if (text != sqlite.real(value) && ++mismatches <= 10)
+            ADD_FAILURE() << "value " << std::hexfloat << value << ": ours " << text << ", SQLite's "
+                          << sqlite.real(value);
+        return true;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        // r / 10^k with r of up to 15 digits: never left to SQLite.
+        std::string digits(size_t(digitCount(random)), '0');
+        for (char& d : digits)
+            d = char('0' + random() % 10);
+        const int k = places(random);
+        const double decimal = std::stod(digits) / std::pow(10.0, k) * (i % 2 ? -1 : 1);
+        if (decimal != 0 && std::fabs(decimal) >= 1e-300 && !check(decimal))
+            ++leftToSqlite;
+        // A 16-digit decimal ending in 5 (halfway at 15 digits), nudged by
+        // up to three ulps either way.
+        std::string half = "0." + std::to_string(random() % 900000000000000 + 100000000000000) + "5e"
+            + std::to_string(int(random() % 40) - 20);
+        double value = std::stod(half);
+        for (int n = nudge(random); n != 0; n += n > 0 ? -1 : 1)
+            value = std::nextafter(value, n > 0 ? 2 * value : 0.0);
+        check(value);
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(leftToSqlite, 0);
 }
 
 TEST(SqliteNumberText, IntegerTextIsSqlites)

@@ -31,7 +31,9 @@ struct Opened {
 Opened openStore(CDataOperator& store, const QString& path, int rowsPerPage = 1000)
 {
     store.setRowsPerPage(rowsPerPage);
-    DataFileKind kind = DataFileKind(-99);
+    // A value no open gives, still inside the enumeration's range (a
+    // negative one would be undefined behaviour to load back).
+    DataFileKind kind = DataFileKind(7);
     const int result = store.openDataFile(path, kind);
     return {result, kind};
 }
@@ -104,7 +106,7 @@ TEST(DataOperatorOpen, BadInputGivesResultCodes)
         CDataOperator store;
         const Opened o = openStore(store, c.path);
         EXPECT_EQ(o.result, c.result) << c.path.toStdString();
-        EXPECT_EQ(o.kind, -99) << "kind written on failure";
+        EXPECT_EQ(o.kind, 7) << "kind written on failure";
         EXPECT_EQ(store.recordCount, c.recordCount) << c.path.toStdString();
         store.closeDataFile();
         EXPECT_EQ(readAll(c.path), before) << "opening changed " << c.path.toStdString();

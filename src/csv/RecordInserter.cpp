@@ -1,0 +1,134 @@
+#include "csv/RecordInserter.h"
+
+#include "store/CppSQLite3.h"
+#include "util/Log.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+// Records per INSERT: past some dozens the saving per record is gone, and
+// the statement (a row of parameters per record) only grows.
+constexpr std::size_t maxBatchRecords = 64;
+// Records of long texts go in before the batch is full, so the gathered
+// bytes stay small beside what the records themselves hold.
+constexpr std::size_t maxBatchBytes = 1 << 20;
+
+QString insertSql(const QString& table, const QStringList& columns, std::size_t records)
+{
+    QStringList parameters;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        parameters << QStringLiteral("?");
+    const QString row = u'(' + parameters.join(u',') + u')';
+    QStringList rows;
+    for (std::size_t r = 0; r < records; ++r)
+        rows << row;
+    return QStringLiteral("INSERT INTO %1(%2)VALUES%3").arg(table, columns.join(u','), rows.join(u','));
+}
+
+} // namespace
+
+RecordInserter::~RecordInserter()
+{
+    close();
+}
+
+bool RecordInserter::open(const QString& path)
+{
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        return remember();
+    sqlite3_busy_timeout(db, defaultBusyTimeoutMs());
+    return true;
+}
+
+bool RecordInserter::exec(const QString& sql)
+{
+    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK || remember();
+}
+
+bool RecordInserter::prepare(const QString& table, const QStringList& columns)
+{
+    columnCount = std::size_t(columns.size());
+    const auto parameterLimit = std::size_t(std::max(sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1), 1));
+    batchRecords = std::clamp<std::size_t>(parameterLimit / std::max<std::size_t>(columnCount, 1), 1, maxBatchRecords);
+    const auto prepareOne = [this](const QString& sql, sqlite3_stmt** statement) {
+        return sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, statement, nullptr) == SQLITE_OK || remember();
+    };
+    if (!prepareOne(insertSql(table, columns, 1), &single))
+        return false;
+    if (batchRecords > 1 && !prepareOne(insertSql(table, columns, batchRecords), &batch))
+        return false;
+    fields.reserve(batchRecords * columnCount);
+    return true;
+}
+
+void RecordInserter::addText(std::string_view field)
+{
+    fields.push_back({bytes.size(), static_cast<long long>(field.size())});
+    bytes.append(field);
+}
+
+void RecordInserter::addNull()
+{
+    fields.push_back({bytes.size(), -1});
+}
+
+bool RecordInserter::endRecord()
+{
+    return (++gathered < batchRecords && bytes.size() < maxBatchBytes) || flush();
+}
+
+bool RecordInserter::flush()
+{
+    bool ok = true;
+    if (gathered == batchRecords && batch) {
+        ok = insert(batch, 0, fields.size());
+    } else {
+        for (std::size_t r = 0; r < gathered && ok; ++r)
+            ok = insert(single, r * columnCount, columnCount);
+    }
+    gathered = 0;
+    fields.clear();
+    bytes.clear();
+    return ok;
+}
+
+// SQLITE_STATIC: the bytes stay where they are until the statement ran.
+bool RecordInserter::insert(sqlite3_stmt* statement, std::size_t firstField, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const Field& field = fields[firstField + i];
+        const int n = int(i) + 1;
+        const int rc = field.length < 0
+            ? sqlite3_bind_null(statement, n)
+            : sqlite3_bind_text64(statement, n, bytes.data() + field.offset, sqlite3_uint64(field.length),
+                                  SQLITE_STATIC, SQLITE_UTF8);
+        if (rc != SQLITE_OK)
+            return remember();
+    }
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE || remember();
+}
+
+bool RecordInserter::close()
+{
+    sqlite3_finalize(single);
+    sqlite3_finalize(batch);
+    single = batch = nullptr;
+    const int rc = sqlite3_close(db);
+    db = nullptr;
+    return rc == SQLITE_OK || remember();
+}
+
+bool RecordInserter::remember()
+{
+    if (text.isEmpty())
+        text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    vlog::debugOutput(text);
+    return false;
+}
