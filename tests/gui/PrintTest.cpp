@@ -52,8 +52,8 @@ private:
 class PrintTest : public DocumentFixture
 {
 protected:
-    // 100 rows a page, so the page of a 250-row file is the Part's
-    // 100-row example.
+    // 100 rows a page, so the first page of a 250-row file is a full
+    // 100-row page and its last one a short page of 50.
     QByteArray settingsFile() const override
     {
         return "[VantrelTool]\nLANGUAGEID=1\n[MaxRowSinglePage]\nMAXROW=100\n";
