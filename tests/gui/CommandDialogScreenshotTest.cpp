@@ -20,10 +20,9 @@ namespace {
 
 TEST(Screenshots, QueryMergeAndProgressWindowsInBothLanguages)
 {
-    const QString folder = qEnvironmentVariable("VANTREL_SCREENSHOT_DIR");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty())
-        GTEST_SKIP() << "set VANTREL_SCREENSHOT_DIR to write screenshots";
-    QDir().mkpath(folder);
+        GTEST_SKIP() << screenshotSkipReason;
     const auto save = [&](QWidget& widget, const QString& name) {
         widget.show();
         QTest::qWait(50);
@@ -31,7 +30,7 @@ TEST(Screenshots, QueryMergeAndProgressWindowsInBothLanguages)
         widget.hide();
     };
     for (int language : {0, 1}) {
-        const QString suffix = language == 0 ? QStringLiteral("zh") : QStringLiteral("en");
+        const QString suffix = languageSuffix(language);
         WorkFolder work;
         work.writeFile(QStringLiteral("RoruDize.ini"),
                        QStringLiteral("[VantrelTool]\nLANGUAGEID=%1\n").arg(language).toUtf8());

@@ -154,6 +154,19 @@ QString languageText(int language, const char16_t* module, int key)
     return texts.findText(QString::fromUtf16(module), QString::number(key));
 }
 
+QString screenshotFolder()
+{
+    const QString folder = qEnvironmentVariable("VANTREL_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    return folder;
+}
+
+QString languageSuffix(int language)
+{
+    return language == 0 ? QStringLiteral("zh") : QStringLiteral("en");
+}
+
 void flushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -87,5 +87,14 @@ private:
 // 1 English) of the source tree.
 QString languageText(int language, const char16_t* module, int key);
 
+// The folder the screenshot tests write their PNGs into, created: the one
+// VANTREL_SCREENSHOT_DIR names, or empty when it is not set (the test then
+// skips, with screenshotSkipReason).
+QString screenshotFolder();
+inline constexpr char screenshotSkipReason[] = "set VANTREL_SCREENSHOT_DIR to write screenshots";
+
+// "zh" or "en": the file-name suffix of a screenshot in that language.
+QString languageSuffix(int language);
+
 // Deletes what was deleted later (documents, frames).
 void flushDeferredDeletes();

@@ -62,10 +62,9 @@ QString spikedFile(qint64 rows)
 
 TEST(Screenshots, OverviewOfTheWholeFileInBothLanguages)
 {
-    const QString folder = qEnvironmentVariable("VANTREL_SCREENSHOT_DIR");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty())
-        GTEST_SKIP() << "set VANTREL_SCREENSHOT_DIR to write screenshots";
-    QDir().mkpath(folder);
+        GTEST_SKIP() << screenshotSkipReason;
     const qint64 rows = qEnvironmentVariableIsSet("VANTREL_OVERVIEW_ROWS")
                             ? qEnvironmentVariable("VANTREL_OVERVIEW_ROWS").toLongLong()
                             : 200000;
@@ -75,7 +74,7 @@ TEST(Screenshots, OverviewOfTheWholeFileInBothLanguages)
         EXPECT_TRUE(widget->grab().save(QDir(folder).filePath(name)));
     };
     for (int language : {0, 1}) {
-        const QString suffix = language == 0 ? QStringLiteral("zh") : QStringLiteral("en");
+        const QString suffix = languageSuffix(language);
         WorkFolder work;
         work.writeFile(QStringLiteral("RoruDize.ini"), QStringLiteral("[VantrelTool]\nLANGUAGEID=%1\n").arg(language).toUtf8());
         TestApp app;

@@ -16,10 +16,9 @@ namespace {
 
 TEST(Screenshots, ReportGridOfEachKindInBothLanguages)
 {
-    const QString folder = qEnvironmentVariable("VANTREL_SCREENSHOT_DIR");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty())
-        GTEST_SKIP() << "set VANTREL_SCREENSHOT_DIR to write screenshots";
-    QDir().mkpath(folder);
+        GTEST_SKIP() << screenshotSkipReason;
     const struct {
         SampleOptions::Kind kind;
         const char* name;
@@ -30,7 +29,7 @@ TEST(Screenshots, ReportGridOfEachKindInBothLanguages)
         {SampleOptions::OperationLogs, "oplog", "OperLog.db"},
     };
     for (int language : {0, 1}) {
-        const QString suffix = language == 0 ? QStringLiteral("zh") : QStringLiteral("en");
+        const QString suffix = languageSuffix(language);
         for (const auto& k : kinds) {
             WorkFolder work;
             work.writeFile(QStringLiteral("RoruDize.ini"),

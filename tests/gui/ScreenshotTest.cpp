@@ -20,12 +20,11 @@ namespace {
 
 TEST(Screenshots, MainWindowMenusAndDialogsInBothLanguages)
 {
-    const QString folder = qEnvironmentVariable("VANTREL_SCREENSHOT_DIR");
+    const QString folder = screenshotFolder();
     if (folder.isEmpty())
-        GTEST_SKIP() << "set VANTREL_SCREENSHOT_DIR to write screenshots";
-    QDir().mkpath(folder);
+        GTEST_SKIP() << screenshotSkipReason;
     for (int language : {0, 1}) {
-        const QString suffix = language == 0 ? QStringLiteral("zh") : QStringLiteral("en");
+        const QString suffix = languageSuffix(language);
         WorkFolder work;
         work.writeFile(QStringLiteral("RoruDize.ini"),
                        QStringLiteral("[VantrelTool]\nLANGUAGEID=%1\n").arg(language).toUtf8());
