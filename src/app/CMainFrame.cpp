@@ -64,9 +64,7 @@ CMainFrame::CMainFrame()
     setAcceptDrops(true);
     registerHandlers();
     connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this] {
-        CDocument* doc = GetActiveDocument();
-        setWindowTitle(doc ? QStringLiteral("Vantrel - %1").arg(doc->GetTitle())
-                           : QStringLiteral("Vantrel"));
+        showTitle();
         followActiveDocument();
     });
 }
@@ -231,6 +229,14 @@ void CMainFrame::fillPageSelector(int pages)
     pageBox->setCurrentIndex(0);
 }
 
+void CMainFrame::showTitle()
+{
+    CDocument* doc = GetActiveDocument();
+    // "*": the file in front holds changes not yet kept or undone.
+    setWindowTitle(doc ? QStringLiteral("Vantrel - %1%2").arg(doc->GetTitle(), doc->IsModified() ? QStringLiteral("*") : QString())
+                       : QStringLiteral("Vantrel"));
+}
+
 void CMainFrame::followActiveDocument()
 {
     CVantrelDoc* doc = activeVantrelDoc();
@@ -239,10 +245,12 @@ void CMainFrame::followActiveDocument()
     if (doc == followedDoc)
         return;
     disconnect(pageConnection);
+    disconnect(titleConnection);
     followedDoc = doc;
     if (!doc)
         return; // the selectors keep the items of the document shown last
     pageConnection = connect(doc, &CVantrelDoc::pageChanged, this, &CMainFrame::showPage);
+    titleConnection = connect(doc, &CDocument::titleChanged, this, &CMainFrame::showTitle);
     showPage(doc->currentPage, doc->pageCount);
     nameAlarmLanguages(doc->store().alarmLanguageNames);
 }

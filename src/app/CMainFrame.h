@@ -69,6 +69,8 @@ private:
     int openSelectedPage(CVantrelDoc& doc, int page);
     // Follows the document of the child frame just activated.
     void followActiveDocument();
+    // "Vantrel - <file>", with "*" while the file holds changes.
+    void showTitle();
     // The selector shows `pages` items with `page` chosen.
     void showPage(int page, int pages);
     void OnPageSelectorFocus();
@@ -88,4 +90,5 @@ private:
     QString idlePrompt;
     QPointer<CVantrelDoc> followedDoc;
     QMetaObject::Connection pageConnection;
+    QMetaObject::Connection titleConnection;
 };

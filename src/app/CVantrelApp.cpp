@@ -21,6 +21,9 @@
 #include "util/PathUtil.h"
 #include "util/Settings.h"
 #include "util/RunFolders.h"
+#include "util/TempFolders.h"
+#include "store/CChangeJournal.h"
+#include "document/RecoverJournal.h"
 #include "i18n/LangKeys.h"
 #include "i18n/QtTranslations.h"
 
@@ -87,6 +90,9 @@ CVantrelApp::CVantrelApp()
     onCommand(cmd::MergeFiles, [this] { OnMergeFiles(); });
     // Makes a new file from a CSV file; no open document is needed.
     onCommand(cmd::ImportCsv, [] { csvfilecommands::OnImportCsv(); });
+    onCommand(cmd::AllowEditing, [this] { OnAllowEditing(); });
+    // The settings file is read afresh: another run may have switched it.
+    onUpdateCommand(cmd::AllowEditing, [](CCmdUI& ui) { ui.SetCheck(settings::cellsEditable()); });
 }
 
 CVantrelApp::~CVantrelApp()
@@ -99,7 +105,12 @@ CVantrelApp::~CVantrelApp()
 
 DocumentSettings CVantrelApp::documentSettings() const
 {
-    return DocumentSettings{maxRowsPerPage, tempFolderPath, alarmTextLanguage};
+    DocumentSettings settings;
+    settings.rowsPerPage = maxRowsPerPage;
+    settings.tempFolder = tempFolderPath;
+    settings.tempFolderBase = tempFolderBase;
+    settings.alarmTextLanguage = alarmTextLanguage;
+    return settings;
 }
 
 bool CVantrelApp::InitInstance()
@@ -187,7 +198,10 @@ bool CVantrelApp::InitInstance()
     frame->show();
     frame->updateCommandUI();
 
-    return setTempFolderPath();
+    if (!setTempFolderPath())
+        return false;
+    offerRecovery();
+    return true;
 }
 
 void CVantrelApp::buildDocumentMenu()
@@ -207,7 +221,8 @@ void CVantrelApp::buildDocumentMenu()
         documentMenu->addMenu(menu.get());
         documentMenus.push_back(std::move(menu));
     }
-    for (int id : {cmd::ViewToolbar, cmd::ViewStatusBar, cmd::LanguageChinese, cmd::LanguageEnglish, cmd::ShowOverview})
+    for (int id : {cmd::ViewToolbar, cmd::ViewStatusBar, cmd::LanguageChinese, cmd::LanguageEnglish, cmd::ShowOverview,
+                   cmd::AllowEditing})
         commandAction(id)->setCheckable(true);
     // Keys of commands nobody serves are not taken from the focused
     // widget; of two entries with one key the first wins.
@@ -271,18 +286,11 @@ int CVantrelApp::ExitInstance()
         QSettings settings(registryKey(), registryKey());
         settings.remove(GetRegSectionPath(QString()));
     }
-    if (!deleteFolder(tempFolderPath))
+    if (!removeTempFolder())
         VLOG_ERROR(unit, "delete temp folder failed.");
     if (crUninstall() != 0)
         VLOG_ERROR(unit, "crUninstall error.");
     return 0;
-}
-
-bool CVantrelApp::SaveAllModified()
-{
-    // Documents ask about their own changes when they close; the only
-    // thing to do here is keep the window layout.
-    return true;
 }
 
 void CVantrelApp::OnFileNew()
@@ -370,29 +378,84 @@ bool CVantrelApp::setTempFolderPath()
 
 bool CVantrelApp::setTempFolderPath(const QString& baseName, bool running)
 {
+    tempFolderBase = baseName;
     tempFolderPath = baseName;
-    QString candidate = baseName;
-    if (pathExists(candidate)) {
-        int n = 1;
-        for (;;) {
-            if (!running && deleteFolder(candidate))
-                break;
-            candidate = QStringLiteral("%1-%2").arg(baseName).arg(n);
-            ++n;
-            if (n == 100) {
-                uilib::showMessage(mainFrame(), langText(langkeys::InfoDlg, langkeys::InfoDlgKey::NoTempFolder));
-                return false;
-            }
-            if (!pathExists(candidate))
-                break;
+    tempFolderLock.release();
+    // A folder another run still uses, or one holding changes nobody has
+    // answered for yet, is passed over; any other leftover is cleaned and
+    // taken.
+    const auto reusable = [running](const QString& folder) {
+        const bool inUse = FolderLock::hasLockFile(folder) ? FolderLock::isHeld(folder) : running;
+        return !inUse && CChangeJournal::withChanges(folder).isEmpty();
+    };
+    const QStringList names = tempFolderNames(baseName);
+    QString candidate;
+    for (const QString& name : names) {
+        if (!pathExists(name) || (reusable(name) && deleteFolder(name))) {
+            candidate = name;
+            break;
         }
+    }
+    if (candidate.isEmpty()) {
+        uilib::showMessage(mainFrame(), langText(langkeys::InfoDlg, langkeys::InfoDlgKey::NoTempFolder));
+        return false;
     }
     tempFolderPath = candidate;
     if (!QDir().mkdir(candidate)) {
         VLOG_ERROR(unit, "create temp file failed.");
         return false;
     }
+    // Held for the whole run: the next start, and other windows, tell by
+    // it whether this run is alive.
+    tempFolderLock.lock(candidate);
     return true;
+}
+
+void CVantrelApp::offerRecovery()
+{
+    if (tempFolderBase.isEmpty())
+        return;
+    const QString own = QFileInfo(tempFolderPath).absoluteFilePath();
+    for (const QString& folder : tempFolderNames(tempFolderBase)) {
+        if (QFileInfo(folder).absoluteFilePath() == own || !FolderLock::hasLockFile(folder))
+            continue;
+        // Taken for the time of the questions, so a second program starting
+        // now does not ask the same.
+        FolderLock claim;
+        if (!claim.lock(folder))
+            continue;
+        const QStringList journals = CChangeJournal::withChanges(folder);
+        bool allAnswered = true;
+        for (const QString& journal : journals)
+            allAnswered = recoverjournal::offer(journal, mainFrame()) && allAnswered;
+        claim.release();
+        if (allAnswered && !journals.isEmpty())
+            deleteFolder(folder);
+    }
+}
+
+bool CVantrelApp::removeTempFolder()
+{
+    if (!pathExists(tempFolderPath))
+        return false;
+    // A file closed without an answer (the program ending with it still
+    // changed) left its journal: the next start asks about it.
+    QStringList kept;
+    for (const QString& journal : CChangeJournal::withChanges(tempFolderPath)) {
+        const QString path = QFileInfo(journal).absoluteFilePath();
+        kept << path << path.chopped(CChangeJournal::suffix().size());
+    }
+    const QFileInfoList entries =
+        QDir(tempFolderPath).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (!kept.contains(entry.absoluteFilePath()) && entry.fileName() != QLatin1String(".lock"))
+            QFile::remove(entry.absoluteFilePath());
+    }
+    tempFolderLock.release();
+    if (!kept.isEmpty())
+        return true;
+    QFile::remove(QDir(tempFolderPath).filePath(QStringLiteral(".lock")));
+    return QDir().rmdir(tempFolderPath);
 }
 
 QString CVantrelApp::getLangText(const QString& moduleName, int key)
@@ -456,6 +519,10 @@ void CVantrelApp::OnLanguageSwitch(int target)
 {
     if (languageIndex == target)
         return;
+    // Every changed file is asked about before anything else happens:
+    // backing out of one keeps this run, its language and its files.
+    if (!SaveAllModified())
+        return;
     languageIndex = target;
     settings::writeLanguageIndex(target);
     uilib::showMessage(mainFrame(), langText(langkeys::InfoDlg, langkeys::InfoDlgKey::LanguageChanged));
@@ -466,6 +533,17 @@ void CVantrelApp::OnLanguageSwitch(int target)
     restartProcess();
     ExitInstance();
     endProcess(0);
+}
+
+void CVantrelApp::OnAllowEditing()
+{
+    settings::writeCellsEditable(!settings::cellsEditable());
+    // Every open grid takes the setting at once, not only those opened
+    // from now on.
+    for (CDocument* open : documents()) {
+        if (auto* doc = qobject_cast<CVantrelDoc*>(open); doc && !doc->isClosing())
+            doc->notifyViews(UpdateHint::EditingChanged);
+    }
 }
 
 void CVantrelApp::OnSetMaxRows()

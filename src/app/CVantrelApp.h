@@ -3,6 +3,7 @@
 #include "document/CVantrelDoc.h"
 #include "i18n/CMultiLang.h"
 #include "i18n/LangText.h"
+#include "util/FolderLock.h"
 #include "util/RunFolders.h"
 
 #include <QString>
@@ -32,7 +33,6 @@ public:
     // Shutdown: window layout removed, temporary folder deleted, crash
     // reporting uninstalled. Runs once however often it is called.
     int ExitInstance() override;
-    bool SaveAllModified() override;
     void OnFileNew();
 
     int initMenuLanguage();
@@ -43,8 +43,17 @@ public:
     // folder takes no new folder).
     bool setTempFolderPath();
     // The choice itself, from a base name such as ".../tempFile" and
-    // whether another process of this program runs.
+    // whether another process of this program runs. A folder whose lock
+    // (FolderLock) a living run holds is that run's; a folder holding
+    // changes nobody answered for (a crashed run's journals) is kept for
+    // offerRecovery. Folders of older runs without a lock count as in use
+    // while another process of the program runs.
     bool setTempFolderPath(const QString& baseName, bool running);
+    // Offers, file by file, what runs that ended without closing their
+    // files left unconfirmed: keep the changes or undo them (by the
+    // journal, as closing does). A journal and its safety copy go only
+    // once answered; Esc leaves them for the next start.
+    void offerRecovery();
     // Where the temporary folder goes: "<executable folder>/tempFile", or
     // the cache folder's when that folder takes no new folder.
     QString tempFolderBaseName() const;
@@ -78,6 +87,7 @@ public:
     void OnAppAbout();
     void OnLanguageSwitch(int target);
     void OnSetMaxRows();
+    void OnAllowEditing();
     void OnMergeFiles();
 
     // Where this run keeps settings, log and crash reports, decided from
@@ -102,7 +112,14 @@ protected:
 private:
     void buildDocumentMenu();
 
+    // Removes the temporary folder, leaving the journals (and their safety
+    // copies) of files closed without an answer. False when the folder
+    // could not be removed for another reason.
+    bool removeTempFolder();
+
     QString executableFolder;
+    QString tempFolderBase;
+    FolderLock tempFolderLock;
     bool exitInstanceDone = false;
     std::unique_ptr<QMenuBar> documentMenu;
     std::vector<std::unique_ptr<QMenu>> documentMenus;

@@ -11,8 +11,8 @@ const std::vector<TopMenu>& documentMenu()
         {{cmd::FileOpen, cmd::FileClose, cmd::FileSave, 0, cmd::ImportCsv, cmd::ExportPageCsv,
           cmd::ExportAllCsv, cmd::ExportPageXlsx, cmd::ExportAllXlsx, 0, cmd::FilePrint, cmd::PrintCurves, cmd::Query, cmd::FilePrintPreview,
           cmd::FilePrintSetup, cmd::ExportPdf, 0, cmd::FileMruFirst, 0, cmd::AppExit}},
-        {{cmd::ViewToolbar, cmd::ViewStatusBar, cmd::DrawCurves, cmd::CurveSettings, cmd::ShowReport, 0,
-          cmd::ShowOverview, cmd::GoToTime}},
+        {{cmd::ViewToolbar, cmd::ViewStatusBar, cmd::DrawCurves, cmd::CurveSettings, cmd::ShowReport,
+          cmd::AllowEditing, 0, cmd::ShowOverview, cmd::GoToTime}},
         {{cmd::LanguageChinese, cmd::LanguageEnglish}},
         {{cmd::AppAbout}},
     };
@@ -32,6 +32,8 @@ OwnText ownText(int command)
         return {langkeys::LineChart, langkeys::LineChartKey::ShowOverview};
     case cmd::GoToTime:
         return {langkeys::GoToTimeDlg, langkeys::GoToTimeDlgKey::MenuItem};
+    case cmd::AllowEditing:
+        return {langkeys::OtherMsg, langkeys::OtherMsgKey::AllowEditing};
     default:
         return {};
     }

@@ -17,7 +17,8 @@ const std::vector<TopMenu>& documentMenu();
 
 // Items this program added to the menu take their texts from a module of
 // their own area (the workbook and PDF items from "ExportDlg", the overview
-// items from "LineChart" and "GoToTimeDlg") instead of the menu's
+// items from "LineChart" and "GoToTimeDlg", Allow Editing from "OtherMsg")
+// instead of the menu's
 // numbering, so the numbered texts of the language files keep their keys.
 struct OwnText {
     const char16_t* module = nullptr; // null for a numbered item

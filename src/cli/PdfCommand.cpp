@@ -108,7 +108,10 @@ int writeCurves(const QString& file, const QString& out, int page, int rowsPerPa
         // The chart the application draws for this page, with the curve
         // range of the settings file, laid out at screen resolution on the
         // shape of the paper so its text prints at the size it is read.
-        CVantrelDoc doc(DocumentSettings{rowsPerPage, QString()});
+        // No temporary folder: the command only reads, and keeps no journal.
+        DocumentSettings settings;
+        settings.rowsPerPage = rowsPerPage;
+        CVantrelDoc doc(settings);
         doc.SetPathName(file, false);
         if (!doc.OnOpenDocument(file) || (page != 1 && doc.openPage(page) != CVantrelDoc::PageOpened)) {
             result = cli::fail(file, QStringLiteral("the page cannot be read"));

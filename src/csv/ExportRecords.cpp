@@ -145,7 +145,7 @@ public:
             if (filled == 0 && sampleColumn >= 0 && sampleColumn < columns
                 && CDataOperator::isMillisecondSample(wideText(sampleColumn)))
                 numericTime = true;
-            keys[filled] = sqlite3_column_int(statement, 0);
+            keys[filled] = sqlite3_column_int64(statement, 0);
             std::vector<std::string>& row = rows[filled];
             row.resize(cells + 1);
             char key[SqliteNumberText::bufferSize];
@@ -268,7 +268,7 @@ private:
     sqlite3_stmt* statement = nullptr;
     int columns = 0;
     std::vector<std::vector<std::string>> rows;
-    std::vector<int> keys;
+    std::vector<qint64> keys;
     std::vector<size_t> positions;
 };
 

@@ -214,6 +214,8 @@ void CChartLineView::OnUpdate(CView*, long hint, QObject* hintObject)
     case UpdateHint::AlarmTextLanguageChanged:
         // Curves are drawn for sample files, which hold no alarm texts.
         return;
+    case UpdateHint::EditingChanged:
+        return;
     case UpdateHint::OverviewChanged:
         followOverview(*doc);
         return;

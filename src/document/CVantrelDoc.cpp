@@ -1,8 +1,11 @@
 #include "document/CVantrelDoc.h"
 
 #include "document/CsvFileCommands.h"
+#include "document/RecoverJournal.h"
 #include "document/TimeCommands.h"
 #include "store/OutputNames.h"
+#include "store/SafetyCopy.h"
+#include "store/UndoChanges.h"
 #include "docview/CMDIChildWnd.h"
 #include "docview/CMDIFrameWnd.h"
 #include "docview/CWinApp.h"
@@ -10,7 +13,10 @@
 #include "docview/MessageSeam.h"
 #include "util/Log.h"
 #include "util/PathUtil.h"
+#include "util/FolderLock.h"
 #include "util/Settings.h"
+#include "util/TempFolders.h"
+#include "i18n/LangFormat.h"
 #include "i18n/LangKeys.h"
 #include "i18n/LangText.h"
 
@@ -19,40 +25,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
 constexpr char unit[] = "EditWnd/VantrelDoc";
-
-std::filesystem::path fsPath(const QString& path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
-
-// Copies `from` over `to`. The copy goes to a temporary file beside `to`
-// that is renamed over it only when complete: a copy that fails halfway
-// (disk full) must not leave the user's file cut short.
-bool copyOver(const QString& from, const QString& to)
-{
-    const std::filesystem::path target = fsPath(to);
-    std::filesystem::path partial = target;
-    partial += ".vantrel-copy";
-    std::error_code error;
-    if (!std::filesystem::copy_file(fsPath(from), partial,
-                                    std::filesystem::copy_options::overwrite_existing, error)) {
-        std::filesystem::remove(partial, error);
-        return false;
-    }
-    std::filesystem::rename(partial, target, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
-        return false;
-    }
-    return true;
-}
 
 QWidget* mainWindow()
 {
@@ -97,17 +73,16 @@ QString CVantrelDoc::workingCopyFor(const QString& path) const
     if (fromApplication.tempFolder.isEmpty())
         return QString();
     const QFileInfo file(path);
-    // A restore copies the backup back over the user's file, so two open
-    // files called data.db from two folders sharing one backup would put
-    // one file's records into the other. A file already there is the
-    // backup of a document whose restore failed: its only copy.
+    // Two open files called data.db from two folders must not share a
+    // journal. A copy or journal already there belongs to a document
+    // closed without an answer: its only record of those changes.
     const auto taken = [&](const QString& candidate) {
-        if (QFile::exists(candidate))
+        if (QFile::exists(candidate) || QFile::exists(candidate + CChangeJournal::suffix()))
             return true;
         if (CWinApp* app = CWinApp::instance()) {
             for (CDocument* other : app->documents()) {
                 auto* doc = qobject_cast<CVantrelDoc*>(other);
-                if (doc && doc != this && doc->workingCopyPath == candidate)
+                if (doc && doc != this && doc->reservedCopyPath == candidate)
                     return true;
             }
         }
@@ -122,19 +97,59 @@ QString CVantrelDoc::workingCopyFor(const QString& path) const
     return candidate;
 }
 
+void CVantrelDoc::startJournal()
+{
+    reservedCopyPath = workingCopyFor(userFilePath);
+    if (reservedCopyPath.isEmpty())
+        return;
+    const Result made = journal.create(reservedCopyPath + CChangeJournal::suffix(), userFilePath);
+    if (!made) {
+        VLOG_ERROR(unit, QStringLiteral("Create change journal failed: %1 .").arg(made.cause));
+        return;
+    }
+    fileStore.setChangeRecorder(&journal);
+}
+
+void CVantrelDoc::tellOfOtherWindows()
+{
+    if (fromApplication.tempFolderBase.isEmpty())
+        return;
+    quint64 device = 0;
+    quint64 inode = 0;
+    if (!CChangeJournal::identify(userFilePath, device, inode))
+        return;
+    const QString own = QFileInfo(fromApplication.tempFolder).absoluteFilePath();
+    for (const QString& folder : tempFolderNames(fromApplication.tempFolderBase)) {
+        // Only a folder whose run is alive: a crashed run's journal is the
+        // next start's business, not a window.
+        if (QFileInfo(folder).absoluteFilePath() == own || !FolderLock::isHeld(folder))
+            continue;
+        for (const QString& other : CChangeJournal::journalsIn(folder)) {
+            if (CChangeJournal::belongsTo(other, device, inode)) {
+                showInfo(langkeys::InfoDlgKey::OpenElsewhere);
+                return;
+            }
+        }
+    }
+}
+
 bool CVantrelDoc::takeBackup()
 {
     if (backupTaken)
         return true;
     // Taken now rather than at open: browsing a file of gigabytes costs no
-    // copy, and the copy holds the file as it was just before the first
-    // change, which is what Cancel at close puts back.
-    workingCopyPath = workingCopyFor(userFilePath);
-    if (workingCopyPath.isEmpty() || !copyOver(userFilePath, workingCopyPath)) {
+    // copy. Without a journal there is no way to take changes back, so
+    // nothing is written.
+    if (!journal.isOpen() || reservedCopyPath.isEmpty()) {
         VLOG_ERROR(unit, "Copy temp file failed .");
-        workingCopyPath.clear();
         return false;
     }
+    const Result copied = takeSafetyCopy(fileStore.db.handle(), reservedCopyPath);
+    if (!copied) {
+        VLOG_ERROR(unit, QStringLiteral("Copy temp file failed: %1 .").arg(copied.cause));
+        return false;
+    }
+    workingCopyPath = reservedCopyPath;
     backupTaken = true;
     return true;
 }
@@ -191,6 +206,8 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
         overviewStripShown = true;
         trendOverview.start(fileStore);
     }
+    startJournal();
+    tellOfOtherWindows();
     emit pageChanged(currentPage, pageCount);
     notifyViews(UpdateHint::PageLoaded);
     return true;
@@ -205,39 +222,101 @@ void CVantrelDoc::OnCloseDocument()
 {
     if (isClosing())
         return;
-    // Asked while the views still show the file, and with its tab in
-    // front: on exit or a language switch with several changed files the
-    // question would otherwise stand over another file's records.
-    if (dataModified) {
-        const QList<CMDIChildWnd*> shownIn = frames();
-        if (!shownIn.isEmpty())
-            shownIn.front()->ActivateFrame(-1);
-    }
-    const bool restore = dataModified
-        && uilib::showMessage(mainWindow(), langText(langkeys::InfoDlg, langkeys::InfoDlgKey::KeepChanges),
-                              uilib::MessageButtons::OkCancel)
-               == uilib::MessageAnswer::Cancel;
-    // The file is closed before it may be copied over, so no connection
-    // of ours still holds it (or a journal) when the backup comes back:
-    // the overview's scan is stopped first, its thread gone.
+    // Every close the user makes has asked already (SaveModified). A file
+    // still changed here closes without a question (the program ending):
+    // its changes stay, and so do its journal and safety copy, for the
+    // next start to ask about.
+    const bool keepJournal = dataModified;
+    // The overview's scan is stopped first, its thread gone, so no
+    // connection of ours still reads the file after this.
     trendOverview.stop();
+    fileStore.setChangeRecorder(nullptr);
     fileStore.closeDataFile();
-    // After a failed restore the backup is the only copy of the file as it
-    // was; it stays in the temporary folder until the program ends.
-    const bool restoreFailed = restore && !restoreUserFile();
-    if (!restoreFailed)
+    if (keepJournal) {
+        // Unanswered: the journal and the safety copy stay for the next
+        // start, which asks again.
+        journal.close();
+    } else {
+        journal.remove();
         removeBackup();
+    }
     curveList.clear();
     CDocument::OnCloseDocument();
 }
 
-bool CVantrelDoc::restoreUserFile()
+bool CVantrelDoc::SaveModified()
 {
-    if (workingCopyPath.isEmpty() || !copyOver(workingCopyPath, userFilePath)) {
-        VLOG_ERROR(unit, "Restore data failed .");
-        return false;
+    return !dataModified || askKeepOrUndo() != CloseAnswer::BackedOut;
+}
+
+CVantrelDoc::CloseAnswer CVantrelDoc::askKeepOrUndo()
+{
+    // Asked while the views still show the file, and with its tab in
+    // front: closing the window with several changed files asks once for
+    // each, and each question must stand over its own file's records.
+    const QList<CMDIChildWnd*> shownIn = frames();
+    if (!shownIn.isEmpty())
+        shownIn.front()->ActivateFrame(-1);
+    const QString question = langText(langkeys::InfoDlg, langkeys::InfoDlgKey::KeepChanges) + u'\n'
+        + QDir::toNativeSeparators(userFilePath) + QStringLiteral("\n\n")
+        + langText(langkeys::InfoDlg, langkeys::InfoDlgKey::KeepOrUndo);
+    for (;;) {
+        const uilib::MessageAnswer answer =
+            uilib::askChoice(mainWindow(), question, langText(langkeys::InfoDlg, langkeys::InfoDlgKey::KeepButton),
+                             langText(langkeys::InfoDlg, langkeys::InfoDlgKey::UndoButton));
+        if (answer == uilib::MessageAnswer::First) {
+            acceptChanges();
+            return CloseAnswer::Kept;
+        }
+        if (answer != uilib::MessageAnswer::Second)
+            return CloseAnswer::BackedOut;
+        QStringList conflicting;
+        const Result undone = undoChanges(&conflicting);
+        if (undone)
+            return CloseAnswer::Undone;
+        // Nothing was taken back; the question comes again, and Keep or
+        // Esc stay open to the user.
+        recoverjournal::tellUndoFailed(mainWindow(), undone, conflicting);
     }
-    return true;
+}
+
+Result CVantrelDoc::undoChanges(QStringList* conflicting)
+{
+    // The scan reads the file on a connection of its own; stopped, it
+    // neither holds a read lock the undo's COMMIT would wait for nor keeps
+    // buckets of records that are about to change.
+    const bool scanned = trendOverview.state() != CTrendOverview::State::Off;
+    trendOverview.stop();
+    const Result undone = ::undoChanges(fileStore.db.handle(), userFilePath, journal.changes(), conflicting);
+    if (undone) {
+        journal.clear();
+        removeBackup();
+        setDataModified(false);
+        readAgain();
+    } else {
+        VLOG_ERROR(unit, QStringLiteral("Undo changes failed: %1 .").arg(undone.cause));
+    }
+    if (scanned)
+        trendOverview.start(fileStore);
+    return undone;
+}
+
+void CVantrelDoc::acceptChanges()
+{
+    // Keeping leaves nothing to take back: the next change starts a new
+    // journal and a new safety copy.
+    if (!journal.clear() && journal.isOpen())
+        VLOG_ERROR(unit, "Clear change journal failed .");
+    removeBackup();
+    setDataModified(false);
+}
+
+void CVantrelDoc::setDataModified(bool modified)
+{
+    if (dataModified == modified)
+        return;
+    dataModified = modified;
+    emit titleChanged();
 }
 
 void CVantrelDoc::removeBackup()
@@ -245,7 +324,32 @@ void CVantrelDoc::removeBackup()
     if (!backupTaken)
         return;
     QFile::remove(workingCopyPath);
+    workingCopyPath.clear();
     backupTaken = false;
+}
+
+void CVantrelDoc::readAgain()
+{
+    fileStore.recount();
+    followCounts();
+    openPage(std::clamp(currentPage, 1, pageCount));
+}
+
+CVantrelDoc::EditResult CVantrelDoc::storeFailure(CDataOperator::EditResult result)
+{
+    switch (result) {
+    case CDataOperator::Changed:
+        readAgain();
+        return RecordChanged;
+    case CDataOperator::NoSuchRecord:
+        readAgain();
+        return RecordGone;
+    case CDataOperator::NotRecorded:
+        VLOG_ERROR(unit, "Write change journal failed .");
+        return NotWritten;
+    default:
+        return NotWritten;
+    }
 }
 
 int CVantrelDoc::openPage(int p)
@@ -299,9 +403,9 @@ CVantrelDoc::EditResult CVantrelDoc::addRecord()
     const int before = int(page().records.size());
     const int pageBefore = fileStore.pageNumber;
     QStringList record;
-    if (fileStore.addRecord(record) != CDataOperator::Edited)
-        return NotWritten;
-    dataModified = true;
+    if (const CDataOperator::EditResult added = fileStore.addRecord(record); added != CDataOperator::Edited)
+        return added == CDataOperator::NotRecorded ? storeFailure(added) : NotWritten;
+    setDataModified(true);
     trendOverview.recordChanged(fileStore.db.lastInsertRowId());
     followCounts();
     // The new record is the last of the file: shown on the last page,
@@ -346,9 +450,9 @@ CVantrelDoc::EditResult CVantrelDoc::deleteRecords(const std::vector<int>& indic
         for (size_t r = 0; r < records.size(); ++r)
             gone[r] = gone[r] || records[r].key == chosen.key;
     }
-    if (fileStore.deleteRecords(indices) != CDataOperator::Edited)
-        return NotWritten;
-    dataModified = true;
+    if (const CDataOperator::EditResult deleted = fileStore.deleteRecords(indices); deleted != CDataOperator::Edited)
+        return storeFailure(deleted);
+    setDataModified(true);
     trendOverview.recordsChanged(rowids);
     // One hint per run of deleted rows, back to front, so each names rows
     // as the view still counts them.
@@ -388,9 +492,10 @@ CVantrelDoc::EditResult CVantrelDoc::updateCell(int index, int column, const QSt
             ++count;
     }
     const std::optional<qint64> rowid = chosen.rowid;
-    if (fileStore.updateCell(index, page().columns[column], text) != CDataOperator::Edited)
-        return NotWritten;
-    dataModified = true;
+    if (const CDataOperator::EditResult updated = fileStore.updateCell(index, page().columns[column], text);
+        updated != CDataOperator::Edited)
+        return storeFailure(updated);
+    setDataModified(true);
     if (rowid)
         trendOverview.recordChanged(*rowid);
     notifyViews(UpdateHint::CellChanged, first, count, column);
@@ -483,5 +588,5 @@ void CVantrelDoc::OnFileSave()
 {
     // Edits are written to the file as they are made; saving only accepts
     // them, so closing no longer offers to undo them.
-    dataModified = false;
+    acceptChanges();
 }

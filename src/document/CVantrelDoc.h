@@ -3,8 +3,10 @@
 #include "document/CTrendOverview.h"
 #include "xlsx/XlsxExport.h"
 #include "document/UpdateHint.h"
+#include "store/CChangeJournal.h"
 #include "store/CDataOperator.h"
 #include "store/RecordPage.h"
+#include "util/Result.h"
 #include "docview/CDocument.h"
 
 #include <QDateTime>
@@ -29,9 +31,12 @@ struct CurveStyle {
 // What a document takes from the application when it is made.
 struct DocumentSettings {
     int rowsPerPage = 1000;
-    // Where backups go; empty: no backup can be taken, so no write is made
-    // either.
+    // Where the change journal and the safety copy go; empty: no journal
+    // can be kept, so no write is made either.
     QString tempFolder;
+    // The base name of every run's temporary folder (tempFolderNames), to
+    // find other windows open on the same file; empty: none looked for.
+    QString tempFolderBase;
     // The alarm-text language the run has chosen.
     int alarmTextLanguage = 0;
 };
@@ -44,9 +49,13 @@ struct DocumentSettings {
 // signals. Views and dialogs change only alarmTextLanguage and the curve
 // members directly, and then call UpdateAllViews with the matching hint.
 //
-// The file is edited in place. Just before the first write the document
-// copies the file into the temporary folder, so closing with Cancel can put
-// it back; a file only looked at is never copied.
+// The file is edited in place. Every change is kept in a change journal in
+// the temporary folder (CChangeJournal) before it is committed, so that
+// closing with "Undo the changes" takes back exactly this window's changes
+// and leaves what other programs and windows wrote; the journal also tells
+// the next start what a crashed run left unconfirmed. Just before the first
+// change a safety copy of the file is taken beside the journal; it is never
+// copied back, and a file only looked at is never copied.
 class CVantrelDoc : public CDocument
 {
     Q_OBJECT
@@ -64,6 +73,13 @@ public:
         // addRecord: the record is in the file, but the page that holds it
         // did not load.
         AddedNotShown = -3,
+        // The record no longer holds what the page showed (another program
+        // or window changed it); nothing was written, and the page was
+        // read again.
+        RecordChanged = -4,
+        // The record is no longer in the file; nothing was written, and
+        // the page was read again.
+        RecordGone = -5,
     };
 
     explicit CVantrelDoc(DocumentSettings settings = {});
@@ -71,7 +87,26 @@ public:
 
     bool OnOpenDocument(const QString& path) override;
     bool OnSaveDocument(const QString& path) override;
+    // Closes the file. A file still changed here was not asked about (the
+    // program ending): the changes stay in the file, and the journal and
+    // the safety copy stay for the next start to offer.
     void OnCloseDocument() override;
+    // The close question of a changed file, naming it: keep the changes,
+    // or undo them; false when the user backed out (Esc, the box's close
+    // button), and the file stays open and changed.
+    bool SaveModified() override;
+    bool IsModified() const override { return dataModified; }
+
+    // Takes this window's changes back (the journal, newest first), leaving
+    // what others wrote; the page and counts are read again. On a Conflict
+    // `conflicting` names the records others changed since, and nothing
+    // was taken back.
+    Result undoChanges(QStringList* conflicting = nullptr);
+    // Accepts the changes (Save, or Keep at close): the journal starts
+    // over and the safety copy goes.
+    void acceptChanges();
+    // The change journal of this window.
+    const CChangeJournal& changeJournal() const { return journal; }
 
     // Loads page `page` (from 1), also the page already shown (it is read
     // again, so it shows what the file holds now), and updates the views.
@@ -146,8 +181,10 @@ public:
     // The current page: the store's, the only copy there is.
     const RecordPage& page() const { return fileStore.page; }
     const CDataOperator& store() const { return fileStore; }
-    // Whether the backup of the file was taken (by the first write).
+    // Whether the safety copy of the file was taken (by the first write).
     bool hasBackup() const { return backupTaken; }
+    // Sets dataModified and shows it in the titles ("*").
+    void setDataModified(bool modified);
 
     // Sends `hint` with the records or cell it concerns to every view.
     void notifyViews(UpdateHint hint, int first = 0, int count = 0, int column = -1);
@@ -188,20 +225,35 @@ signals:
 
 private:
     void OnFileSave();
-    // Where the backup of `path` goes: the temporary folder and the file
-    // name, with a counter when another open document already backs up a
-    // file of that name there.
+    // Where the safety copy of `path` goes: the temporary folder and the
+    // file name, with a counter when another open document already uses
+    // that name there; its journal goes beside it, ".journal" appended.
     QString workingCopyFor(const QString& path) const;
-    // Takes the backup unless it was taken; false (logged) when it cannot.
+    // Starts the journal at open; without one no change is made.
+    void startJournal();
+    // Says so when another window (another run of the program) has the
+    // file open too.
+    void tellOfOtherWindows();
+    // Takes the safety copy unless it was taken; false (logged) when it
+    // cannot, or when there is no journal to keep the changes in.
     bool takeBackup();
-    bool restoreUserFile();
     void removeBackup();
+    enum class CloseAnswer { Kept, Undone, BackedOut };
+    // Asks until the changes are kept or undone, or the user backs out.
+    CloseAnswer askKeepOrUndo();
+    // After an edit found its record changed or gone: the counts and the
+    // page as the file holds them now.
+    void readAgain();
+    EditResult storeFailure(CDataOperator::EditResult result);
     // Takes the counts from the store after an add or a delete and tells
     // the frame.
     void followCounts();
 
     DocumentSettings fromApplication;
     CDataOperator fileStore;
+    CChangeJournal journal;
+    // The safety copy's path, chosen when the journal is made.
+    QString reservedCopyPath;
     bool backupTaken = false;
     bool overviewStripShown = false;
     // After the store: the scan's thread stops before the store goes.

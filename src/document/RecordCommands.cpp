@@ -127,14 +127,26 @@ void OnDeleteRecord(CVantrelDoc& doc, QTableView& grid)
     const std::vector<int> rows = selectedRows(grid);
     if (rows.empty())
         return;
+    const qint64 firstKey = doc.page().records[size_t(rows.front())].key;
     const QString question = rows.size() == 1
-        ? formatLangText(infoText(langkeys::InfoDlgKey::DeleteQuestion), {doc.page().records[size_t(rows.front())].key})
+        ? formatLangText(infoText(langkeys::InfoDlgKey::DeleteQuestion), {firstKey})
         : formatLangText(infoText(langkeys::InfoDlgKey::DeleteManyQuestion), {qint64(rows.size())});
     if (uilib::showCaptionedMessage(mainWindow(grid.window()), infoText(langkeys::InfoDlgKey::DeleteCaption),
                                     question, uilib::MessageButtons::OkCancel)
         != uilib::MessageAnswer::Ok)
         return;
-    if (doc.deleteRecords(rows) != CVantrelDoc::Edited) {
+    switch (doc.deleteRecords(rows)) {
+    case CVantrelDoc::Edited:
+        break;
+    case CVantrelDoc::RecordGone:
+        // Another program or window deleted it first; the page shows the
+        // file as it is now.
+        if (rows.size() == 1) {
+            uilib::showMessage(grid.window(), formatLangText(infoText(langkeys::InfoDlgKey::RecordGone), {firstKey}));
+            return;
+        }
+        [[fallthrough]];
+    default:
         uilib::showMessage(grid.window(), infoText(langkeys::InfoDlgKey::DeleteFailed));
         return;
     }

@@ -30,6 +30,9 @@ enum class UpdateHint : long {
     // tracking line on it, and on the curve of page column `column` when
     // that is not -1.
     ShowRecord,
+    // Editing was allowed or forbidden (View > Allow Editing): the grid
+    // takes the setting again.
+    EditingChanged,
 };
 
 // The records or the cell a hint concerns, passed as UpdateAllViews' hint

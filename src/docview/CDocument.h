@@ -28,9 +28,14 @@ public:
     // caller inside one of those frames' handlers is not pulled from under
     // its own feet.
     virtual void OnCloseDocument();
-    // Whether the document may close. The default never asks: documents
-    // that hold unsaved changes ask in their own OnCloseDocument.
+    // Whether the document may close: a document with changes the user
+    // has not confirmed asks here, and false (the user backed out) keeps
+    // it open. The default has nothing to ask.
     virtual bool SaveModified();
+    // Whether the document holds changes the user has not confirmed; the
+    // window titles mark them with "*". Changes of it are announced with
+    // titleChanged.
+    virtual bool IsModified() const { return false; }
 
     // Calls OnUpdate of every view except `sender`.
     void UpdateAllViews(CView* sender, long hint = 0, QObject* hintObject = nullptr);

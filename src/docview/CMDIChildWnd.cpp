@@ -60,6 +60,10 @@ void CMDIChildWnd::updateTitle()
     QString text = doc->GetTitle();
     if (frames.size() > 1)
         text += QStringLiteral(":%1").arg(frames.indexOf(this) + 1);
+    // The tab shows the frame's title: a file with changes not yet kept
+    // or undone says so wherever it stands among the tabs.
+    if (doc->IsModified())
+        text += u'*';
     setWindowTitle(text);
 }
 

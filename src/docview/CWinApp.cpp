@@ -164,6 +164,15 @@ void CWinApp::OnOpenRecentFile(int index)
     }
 }
 
+bool CWinApp::SaveAllModified()
+{
+    for (CDocument* doc : documents()) {
+        if (!doc->isClosing() && !doc->SaveModified())
+            return false;
+    }
+    return true;
+}
+
 void CWinApp::CloseAllDocuments()
 {
     for (const auto& t : templates)

@@ -60,8 +60,10 @@ public:
     void OnFileOpen();
     void OnOpenRecentFile(int index);
 
-    // Asked before the main window closes; false keeps it open.
-    virtual bool SaveAllModified() { return true; }
+    // Asked before the main window closes: each document with changes
+    // asks about them in turn (SaveModified); false, when the user backed
+    // out of one, keeps the window and the documents open.
+    virtual bool SaveAllModified();
     void CloseAllDocuments();
 
     // The action of command `id`, made on first use; triggering it routes

@@ -60,6 +60,8 @@ inline constexpr int ExportAllXlsx = 32981;
 // The overview strip under the curves, and going to a moment by its time.
 inline constexpr int ShowOverview = 33100;
 inline constexpr int GoToTime = 33101;
+// View > Allow Editing: the [EditCellMode] READONLY setting as a toggle.
+inline constexpr int AllowEditing = 33102;
 
 // Keyboard only: the page selector takes the focus (Ctrl+G).
 inline constexpr int GotoPage = 32990;

@@ -1,6 +1,7 @@
 #include "docview/MessageSeam.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace uilib {
 namespace {
@@ -9,6 +10,26 @@ MessageResponder& installedResponder()
 {
     static MessageResponder responder;
     return responder;
+}
+
+// Two buttons that say what they do, and no third: Esc and the title
+// bar's close button go to a hidden Cancel, so backing out is always there
+// but is never a button pressed by habit.
+MessageAnswer runChoiceBox(QMessageBox& box, const MessageRequest& request)
+{
+    box.setIcon(QMessageBox::Question);
+    QPushButton* first = box.addButton(request.choices.value(0), QMessageBox::AcceptRole);
+    QPushButton* second = box.addButton(request.choices.value(1), QMessageBox::DestructiveRole);
+    QPushButton* back = box.addButton(QMessageBox::Cancel);
+    back->hide();
+    box.setEscapeButton(back);
+    box.setDefaultButton(first);
+    box.exec();
+    if (box.clickedButton() == first)
+        return MessageAnswer::First;
+    if (box.clickedButton() == second)
+        return MessageAnswer::Second;
+    return MessageAnswer::Cancel;
 }
 
 MessageAnswer runBox(const MessageRequest& request)
@@ -35,6 +56,8 @@ MessageAnswer runBox(const MessageRequest& request)
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         icon = QMessageBox::Question;
         break;
+    case MessageButtons::Choices:
+        return runChoiceBox(box, request);
     }
     box.setIcon(icon);
     box.setStandardButtons(buttons);
@@ -82,6 +105,17 @@ MessageAnswer showMessageWithDetail(QWidget* owner, const QString& text, const Q
     request.caption = QString::fromUtf16(MessageCaption);
     request.text = text;
     request.detail = detail;
+    return show(request);
+}
+
+MessageAnswer askChoice(QWidget* owner, const QString& text, const QString& first, const QString& second)
+{
+    MessageRequest request;
+    request.owner = owner;
+    request.caption = QString::fromUtf16(MessageCaption);
+    request.text = text;
+    request.buttons = MessageButtons::Choices;
+    request.choices = QStringList{first, second};
     return show(request);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -12,8 +13,11 @@ class QWidget;
 // installed the responder.
 namespace uilib {
 
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class MessageAnswer { Ok, Cancel, Yes, No };
+// Choices: two buttons of the caller's texts (`MessageRequest::choices`),
+// answered First or Second; Esc and the window's close button answer
+// Cancel, which backs out of whatever asked.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, Choices };
+enum class MessageAnswer { Ok, Cancel, Yes, No, First, Second };
 
 struct MessageRequest {
     QWidget* owner = nullptr;
@@ -24,6 +28,9 @@ struct MessageRequest {
     // box's "Show Details" so the message itself stays in the user's
     // language; empty for none.
     QString detail;
+    // The two button texts of MessageButtons::Choices, the first the
+    // default; "&" marks the key that answers with Alt.
+    QStringList choices;
 };
 
 using MessageResponder = std::function<MessageAnswer(const MessageRequest&)>;
@@ -41,6 +48,10 @@ MessageAnswer showMessageWithDetail(QWidget* owner, const QString& text, const Q
 // is a language text (the delete confirmation).
 MessageAnswer showCaptionedMessage(QWidget* owner, const QString& caption, const QString& text,
                                    MessageButtons buttons);
+
+// A question with two answers of its own (Choices): First, Second, or
+// Cancel when the box was closed without either.
+MessageAnswer askChoice(QWidget* owner, const QString& text, const QString& first, const QString& second);
 
 // Installs `responder` in place of the box; an empty one restores the
 // box. Returns the responder it replaces.

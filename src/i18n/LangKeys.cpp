@@ -22,6 +22,7 @@ constexpr KeyRange keyRanges[] = {
     {OtherMsg, 3, 3, u"%d%d"},    // status bar: page n of N
     {OtherMsg, 4, 5, u"%d"},      // status bar: the selected key, the number selected
     {OtherMsg, 6, 10, u""},       // find bar
+    {OtherMsg, 11, 15, u""},      // Allow Editing, the grid's context menu
     {AboutDlg, 1, 5, u""},        // caption, OK, upper and lower label, licence
     {InfoDlg, 2, 4, u""},
     {InfoDlg, 6, 9, u""},
@@ -30,6 +31,9 @@ constexpr KeyRange keyRanges[] = {
     {InfoDlg, 19, 22, u""},
     {InfoDlg, InfoDlgKey::DeleteManyQuestion, InfoDlgKey::DeleteManyQuestion, u"%d"},
     {InfoDlg, InfoDlgKey::FileNotFound, InfoDlgKey::FileNotFound, u""},
+    {InfoDlg, 25, 31, u""},       // the close question, the undo, the recovery, a second window
+    {InfoDlg, InfoDlgKey::RecordChanged, InfoDlgKey::RecordGone, u"%d"},
+    {InfoDlg, InfoDlgKey::EditingOff, InfoDlgKey::EditingOff, u""},
     {ExportDlg, 3, 3, u""},
     {ExportDlg, 13, 13, u""},
     {ExportDlg, 19, 31, u""},     // 24-27 file types, 28 workbook dialog, 29-31 menu items

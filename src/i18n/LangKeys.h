@@ -82,10 +82,22 @@ inline constexpr int AddFailed = 12;
 inline constexpr int DeleteFailed = 13;
 inline constexpr int EditFailed = 14;      // the file did not take the cell
 inline constexpr int InvalidValue = 15;    // the text does not suit its column
-inline constexpr int KeepChanges = 16;     // OK keeps the changes, Cancel restores the file
+inline constexpr int KeepChanges = 16;     // the file has been changed (its path follows)
 inline constexpr int NoTempFolder = 17;    // every temporary folder name is taken
 inline constexpr int DeleteManyQuestion = 23; // delete the %d selected records?
 inline constexpr int FileNotFound = 24;    // the file does not exist (the path follows)
+// The close question and the recovery offer: two answers that say what
+// they do, with the mnemonics K and U in every language.
+inline constexpr int KeepButton = 25;      // &Keep the changes
+inline constexpr int UndoButton = 26;      // &Undo the changes
+inline constexpr int KeepOrUndo = 27;      // keep them or undo them? what undo takes back
+inline constexpr int UndoConflict = 28;    // records changed by others since: nothing undone (keys follow)
+inline constexpr int UndoFailed = 29;      // the undo failed: nothing undone (the cause follows)
+inline constexpr int Recovery = 30;        // the last run ended without closing this file (path follows)
+inline constexpr int OpenElsewhere = 31;   // the file is open in another window too
+inline constexpr int RecordChanged = 32;   // record %d changed under the edit; the page was read again
+inline constexpr int RecordGone = 33;      // record %d is no longer in the file; the page was read again
+inline constexpr int EditingOff = 34;      // cells do not edit: how to allow editing
 } // namespace InfoDlgKey
 
 namespace QueryDlgKey {
@@ -122,6 +134,12 @@ inline constexpr int FindNext = 7;
 inline constexpr int FindPrevious = 8;
 inline constexpr int FindNotFound = 9;
 inline constexpr int FindClose = 10;
+// View > Allow Editing, and the report grid's context menu.
+inline constexpr int AllowEditing = 11;
+inline constexpr int ContextCopy = 12;
+inline constexpr int ContextAdd = 13;
+inline constexpr int ContextDelete = 14;
+inline constexpr int ContextFind = 15;
 } // namespace OtherMsgKey
 
 // The merge's count of files merged (%d); the merge's other keys are its own.

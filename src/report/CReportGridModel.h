@@ -46,7 +46,7 @@ public:
     bool readOnly() const { return readOnlyGrid; }
     bool showsAlarmTexts() const { return alarmTexts != nullptr; }
     // The record key of row `row`; the row must exist.
-    int keyAt(int row) const { return page->records[size_t(row)].key; }
+    qint64 keyAt(int row) const { return page->records[size_t(row)].key; }
     // Cell text of a column after the key column (1 …), as stored.
     QString cellText(int row, int column) const;
 

@@ -12,11 +12,16 @@
 #include "util/Log.h"
 #include "util/NumberText.h"
 #include "util/Settings.h"
+#include "i18n/LangFormat.h"
 #include "i18n/LangKeys.h"
 #include "i18n/LangText.h"
+#include "docview/CMDIFrameWnd.h"
+#include "docview/CWinApp.h"
 
 #include <QClipboard>
 #include <QDate>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QHeaderView>
@@ -73,6 +78,14 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
     connect(findBar, &CFindBar::closed, table, [this] { table->setFocus(); });
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CVantrelView::recordSelectionChanged);
+    connect(table, &QAbstractItemView::doubleClicked, this, [this] {
+        if (model->readOnly())
+            explainReadOnly();
+    });
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this, &CVantrelView::showContextMenu);
+    // Delete deletes the selected records, as the toolbar's button does.
+    table->installEventFilter(this);
 
     // Handled only while the report is the active view, so with the curves
     // in front these commands are disabled.
@@ -105,6 +118,69 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
     // grid, which copies the current cell alone.
     onCommand(cmd::EditCopy, [this] { copySelection(); });
     onCommand(cmd::EditFind, [this] { findBar->open(); });
+}
+
+bool CVantrelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == table && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // A cell editor has the focus while it is open, so its Delete
+        // never comes here.
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            if (CVantrelDoc* doc = getDocument())
+                recordcommands::OnDeleteRecord(*doc, *table);
+            return true;
+        }
+    }
+    return CView::eventFilter(watched, event);
+}
+
+void CVantrelView::explainReadOnly()
+{
+    // Said once per run: a user who double-clicks to look closer does not
+    // want the same box every time. Alarm texts stay read-only whatever
+    // the setting says, so the setting is no answer there.
+    static bool explained = false;
+    if (explained || model->showsAlarmTexts() || settings::cellsEditable())
+        return;
+    explained = true;
+    showInfo(langkeys::InfoDlgKey::EditingOff);
+}
+
+void CVantrelView::showContextMenu(const QPoint& position)
+{
+    // A right click outside the selection chooses the cell clicked, as a
+    // left click would, so the menu acts on what the user pointed at.
+    const QModelIndex clicked = table->indexAt(position);
+    if (clicked.isValid() && !table->selectionModel()->isSelected(clicked))
+        table->setCurrentIndex(clicked);
+    QMenu* menu = makeContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(table->viewport()->mapToGlobal(position));
+}
+
+QMenu* CVantrelView::makeContextMenu()
+{
+    auto* menu = new QMenu(this);
+    CWinApp* app = CWinApp::instance();
+    CMDIFrameWnd* frame = app ? app->mainFrame() : nullptr;
+    // The commands go the way their menu items and keys go, so each acts
+    // and is enabled as it is there (Go to Time for sample files only).
+    const auto item = [&](int id, const char16_t* module, int key) {
+        QAction* action = menu->addAction(langText(module, key));
+        action->setData(id);
+        action->setEnabled(frame && frame->queryCommandState(id).enabled);
+        if (frame)
+            connect(action, &QAction::triggered, frame, [frame, id] { frame->routeCommand(id); });
+    };
+    item(cmd::EditCopy, langkeys::OtherMsg, langkeys::OtherMsgKey::ContextCopy);
+    menu->addSeparator();
+    item(cmd::AddRecord, langkeys::OtherMsg, langkeys::OtherMsgKey::ContextAdd);
+    item(cmd::DeleteRecord, langkeys::OtherMsg, langkeys::OtherMsgKey::ContextDelete);
+    menu->addSeparator();
+    item(cmd::GoToTime, langkeys::GoToTimeDlg, langkeys::GoToTimeDlgKey::MenuItem);
+    item(cmd::EditFind, langkeys::OtherMsg, langkeys::OtherMsgKey::ContextFind);
+    return menu;
 }
 
 void CVantrelView::copySelection()
@@ -169,6 +245,9 @@ void CVantrelView::OnUpdate(CView*, long hint, QObject* hintObject)
         return;
     case UpdateHint::CurveSettingsChanged:
     case UpdateHint::OverviewChanged:
+        return;
+    case UpdateHint::EditingChanged:
+        model->setReadOnly(!settings::cellsEditable() || model->showsAlarmTexts());
         return;
     case UpdateHint::ShowRecord:
         // A moment chosen in the overview or gone to by its time.
@@ -330,12 +409,22 @@ bool CVantrelView::OnGridEndInplaceEdit(int row, int column, const QString& text
     // The document writes through the store, which puts the text into its
     // page, and tells every view of the file about the cell. On failure
     // nothing was written and the cell goes on showing what the file
-    // holds.
-    if (doc->updateCell(row, column, text) != CVantrelDoc::Edited) {
+    // holds; a record changed or deleted by someone else has been read
+    // again, and the message says so.
+    const qint64 key = record.key;
+    switch (doc->updateCell(row, column, text)) {
+    case CVantrelDoc::Edited:
+        return true;
+    case CVantrelDoc::RecordChanged:
+        showMessage(formatLangText(langText(langkeys::InfoDlg, langkeys::InfoDlgKey::RecordChanged), {key}));
+        return false;
+    case CVantrelDoc::RecordGone:
+        showMessage(formatLangText(langText(langkeys::InfoDlg, langkeys::InfoDlgKey::RecordGone), {key}));
+        return false;
+    default:
         showInfo(langkeys::InfoDlgKey::EditFailed);
         return false;
     }
-    return true;
 }
 
 bool CVantrelView::isDateTimeText(const QString& text)
@@ -361,5 +450,10 @@ bool CVantrelView::isNumberText(const QString& text)
 
 void CVantrelView::showInfo(int key)
 {
-    uilib::showMessage(window(), langText(langkeys::InfoDlg, key));
+    showMessage(langText(langkeys::InfoDlg, key));
+}
+
+void CVantrelView::showMessage(const QString& text)
+{
+    uilib::showMessage(window(), text);
 }

@@ -7,6 +7,7 @@
 class CFindBar;
 class CReportGridModel;
 class CVantrelDoc;
+class QMenu;
 class QTableView;
 
 // The report view: the records of the document's current page in a grid,
@@ -53,6 +54,10 @@ public:
     // `text`; false, said in the find bar, when none does.
     bool findNext(const QString& text, bool forward);
     CReportGridModel* gridModel() const { return model; }
+    // The grid's context menu: Copy, Add, Delete, Go to Time, Find, each
+    // routed as its command (the action's data is the command id). The
+    // caller owns it.
+    QMenu* makeContextMenu();
     int shownPage() const { return shownPageNumber; }
     int shownAlarmTextLanguage() const { return alarmTextLanguage; }
 
@@ -76,6 +81,13 @@ private:
     // Makes the columns wide enough for what the first rows hold.
     void widenColumnsToRows();
     void showInfo(int key);
+    void showMessage(const QString& text);
+    // A double click on a grid whose cells do not edit: once per run, how
+    // to allow editing.
+    void explainReadOnly();
+    // The grid's context menu at `position` (of the viewport).
+    void showContextMenu(const QPoint& position);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     int shownPageNumber = 0;
     int alarmTextLanguage = 0;

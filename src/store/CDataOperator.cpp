@@ -359,7 +359,7 @@ int CDataOperator::readMainRows(int p, std::vector<PageRecord>& records)
     bool ascending = true;
     for (; !q.atEnd(); q.next()) {
         PageRecord record;
-        record.key = q.intOr(first, 0);
+        record.key = q.int64Or(first, 0);
         if (rowidReadable)
             record.rowid = q.int64Or(0, 0);
         record.cells.reserve(end - first - 1);
@@ -409,13 +409,13 @@ int CDataOperator::readSideRows(std::vector<PageRecord>& records)
     if (records.empty())
         return 0;
 
-    std::map<int, QStringList> sideCells;
+    std::map<qint64, QStringList> sideCells;
     CppSQLite3Statement statement =
         db.prepare(QStringLiteral("select * from %1 where %2 between ? and ?").arg(side, sideKey));
-    statement.bindInt(1, records.front().key);
-    statement.bindInt(2, records.back().key);
+    statement.bindInt64(1, records.front().key);
+    statement.bindInt64(2, records.back().key);
     for (CppSQLite3Query q = statement.executeQuery(); !q.atEnd(); q.next()) {
-        const int key = q.intOr(0, 0);
+        const qint64 key = q.int64Or(0, 0);
         if (sideCells.count(key))
             continue;
         QStringList cells;
@@ -483,6 +483,18 @@ void CDataOperator::judgeAlarmData(const QString& path)
             db.close();
         } catch (const CppSQLite3Exception&) {
         }
+    }
+}
+
+int CDataOperator::recount()
+{
+    try {
+        recordCount = db.queryInt(QStringLiteral("select count(*) from ") + quoteIdentifier(tableName));
+        findPageStarts(recordCount);
+        return 0;
+    } catch (const CppSQLite3Exception& e) {
+        noteError(e);
+        return -1;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "store/CppSQLite3.h"
+#include "store/RecordChange.h"
 #include "store/RecordPage.h"
 
 #include <QString>
@@ -31,6 +32,8 @@
 // The rules about the file live here and nowhere else: which columns hold
 // times, whether the file stores times as milliseconds, and which name
 // reaches the rowid. The grid, the CSV export and the commands ask.
+class ChangeRecorder;
+
 class CDataOperator
 {
 public:
@@ -41,9 +44,12 @@ public:
     enum PageResult { PageRead = 0, NoSuchPage = -1, NoRecordThere = -2, NoColumns = -3, PageReadError = -5 };
     // addRecord, deleteRecord, updateCell. NotWritten: SQLite gave a
     // non-zero result (busy after the timeout, read-only); EditError: an
-    // SQLite error (no such column, not a database). On failure neither
-    // the file nor the page changed.
-    enum EditResult { Edited = 0, NoSuchRecord = -1, NotWritten = -2, EditError = -3 };
+    // SQLite error (no such column, not a database); Changed: the record no
+    // longer holds what the page shows (another program or window changed
+    // it since the page was read); NotRecorded: the change recorder could
+    // not keep the change, so it was not made. On failure neither the file
+    // nor the page changed.
+    enum EditResult { Edited = 0, NoSuchRecord = -1, NotWritten = -2, EditError = -3, Changed = -4, NotRecorded = -5 };
     // exportTimeRange. A file this call created is gone again on failure.
     enum ExtractResult { Extracted = 0, TableEmpty = -1, NoneInRange = -2, ExtractError = -3, ExtractCancelled = -4 };
 
@@ -74,6 +80,17 @@ public:
     // empty when the C library cannot place them in local time.
     static QString recordTimeText(qint64 seconds);
     static QString timeTextToMs(const QString& text);
+
+    // Every edit, in the transaction that makes it, tells `recorder` what
+    // the records held before and after, just before its COMMIT; a
+    // recorder that cannot keep it stops the edit. Null: edits are not
+    // recorded. The recorder must outlive the store's edits.
+    void setChangeRecorder(ChangeRecorder* recorder) { changeRecorder = recorder; }
+
+    // Counts the records and finds the page starts again, after records
+    // were added or deleted behind the store's edits (an undo of a
+    // window's changes). 0, or -1 when the file could not be read.
+    int recount();
 
     // Appends a record with the current time and zeros; `row` gets its key
     // and the cells as the grid shows them. recordCount and the page count
@@ -183,6 +200,32 @@ private:
     void pageStartsAfterDelete(const std::vector<qint64>& deletedRowids);
     bool keyIsRowid();
     QString keyColumn() const;
+    // A record of the table as it is stored: its rowid (where the table
+    // has one) and every column, as value and as the text a page shows.
+    struct StoredRecord {
+        std::optional<qint64> rowid;
+        std::vector<StoredValue> values;
+        QStringList texts;
+    };
+    // The records `record` names (the one of its rowid; without one, every
+    // record of its key); `columns` gets the table's column names.
+    std::vector<StoredRecord> readStored(const PageRecord& record, QStringList& columns);
+    // What names `stored` for the change journal, and whether that is its
+    // rowid.
+    std::vector<std::pair<QString, StoredValue>> identityOf(const StoredRecord& stored, const QStringList& columns,
+                                                            bool& byRowid);
+    // What an edit writes for `text` in page column `shownColumn`: the
+    // text, or the milliseconds of a time in a file that stores them.
+    QString storedText(int shownColumn, const QString& text) const;
+    // Whether the record holds `storedText` in the column, compared as
+    // the column stores values.
+    bool holdsValue(const PageRecord& record, const QString& columnName, const QString& storedText);
+    // The columns that name a record of a table without rowid: its
+    // primary key, or else the key column.
+    const QStringList& identityColumns();
+    // The column that is the rowid under another name (INTEGER PRIMARY
+    // KEY), or empty.
+    const QString& rowidAliasColumn();
     // The WHERE clause that names record `index` of the page, and binds its
     // value as parameter `n` of `statement`.
     QString recordCondition(const PageRecord& record) const;
@@ -206,4 +249,8 @@ private:
     int keyRowidState = -1;               // -1 unknown, 0 no, 1 the key column is the rowid
     bool sideColumnsAdded = false;
     bool timesOrdered = false;
+    ChangeRecorder* changeRecorder = nullptr;
+    bool identityKnown = false;
+    QStringList primaryKey;   // identityColumns
+    QString aliasColumn;      // rowidAliasColumn
 };

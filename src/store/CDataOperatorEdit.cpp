@@ -2,12 +2,14 @@
 // the page starts true across edits.
 #include "store/CDataOperator.h"
 
+#include "store/CChangeJournal.h"
 #include "util/Log.h"
 #include "util/NewFile.h"
 
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -116,6 +118,81 @@ void CDataOperator::pageStartsAfterDelete(const std::vector<qint64>& deletedRowi
 
 // ---- editing -----------------------------------------------------------------------------
 
+namespace {
+
+// A write transaction of one edit. IMMEDIATE takes the write lock at once,
+// so what the edit reads (the old values the journal keeps, the largest
+// key) cannot change under it before it writes; rolled back unless
+// committed.
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(CppSQLite3DB& db) : db(db) {}
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    ~WriteTransaction() { rollBack(); }
+
+    // False when the file stayed locked past the busy timeout, or refuses
+    // writes.
+    bool begin()
+    {
+        open = db.execUpdate(QStringLiteral("BEGIN IMMEDIATE")) == 0;
+        return open;
+    }
+    bool commit()
+    {
+        if (db.execUpdate(QStringLiteral("COMMIT")) != 0)
+            return false;
+        open = false;
+        return true;
+    }
+    void rollBack()
+    {
+        if (!open)
+            return;
+        open = false;
+        try {
+            db.execUpdate(QStringLiteral("ROLLBACK"));
+        } catch (const CppSQLite3Exception& e) {
+            debugError(e);
+        }
+    }
+
+private:
+    CppSQLite3DB& db;
+    bool open = false;
+};
+
+// "a IS ? AND b IS ?": the record a journal entry names.
+QString conditionOf(const std::vector<std::pair<QString, StoredValue>>& where)
+{
+    QStringList parts;
+    for (const auto& entry : where)
+        parts << quoteIdentifier(entry.first) + QStringLiteral(" IS ?");
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void bindCondition(CppSQLite3Statement& statement, const std::vector<std::pair<QString, StoredValue>>& where)
+{
+    for (size_t i = 0; i < where.size(); ++i)
+        where[i].second.bind(statement.handle(), int(i) + 1);
+}
+
+// The text a page read gives for column i (CppSQLite3Query::textOr).
+QString pageText(sqlite3_stmt* statement, int i)
+{
+    const void* t = sqlite3_column_text16(statement, i);
+    if (!t)
+        return QString();
+    QString s(static_cast<const QChar*>(t), sqlite3_column_bytes16(statement, i) / 2);
+    const qsizetype nul = s.indexOf(QChar(0));
+    if (nul >= 0)
+        s.truncate(nul);
+    return s;
+}
+
+} // namespace
+
 QString CDataOperator::recordCondition(const PageRecord& record) const
 {
     // The key goes in as text, as the quoted literal always did: the
@@ -131,9 +208,99 @@ void CDataOperator::bindRecord(CppSQLite3Statement& statement, int n, const Page
         statement.bindText(n, QString::number(record.key));
 }
 
+std::vector<CDataOperator::StoredRecord> CDataOperator::readStored(const PageRecord& record, QStringList& columns)
+{
+    const bool withRowid = record.rowid.has_value();
+    const QString select = withRowid ? rowidName + QStringLiteral(", *") : QStringLiteral("*");
+    CppSQLite3Statement find = db.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(select, quoteIdentifier(tableName), recordCondition(record)));
+    bindRecord(find, 1, record);
+    sqlite3_stmt* statement = find.handle();
+    const int first = withRowid ? 1 : 0;
+    const int count = sqlite3_column_count(statement);
+    columns.clear();
+    for (int i = first; i < count; ++i)
+        columns << QString::fromUtf8(sqlite3_column_name(statement, i));
+    std::vector<StoredRecord> found;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        StoredRecord stored;
+        if (withRowid)
+            stored.rowid = sqlite3_column_int64(statement, 0);
+        for (int i = first; i < count; ++i) {
+            stored.values.push_back(StoredValue::fromColumn(statement, i));
+            QString text = pageText(statement, i);
+            if (numericTime && isTimeColumn(i - first))
+                text = msToTimeText(text);
+            stored.texts << text;
+        }
+        found.push_back(std::move(stored));
+    }
+    if (rc != SQLITE_DONE) {
+        const int code = sqlite3_reset(statement);
+        throw CppSQLite3Exception(code, QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    }
+    find.release();
+    return found;
+}
+
+const QStringList& CDataOperator::identityColumns()
+{
+    if (identityKnown)
+        return primaryKey;
+    identityKnown = true;
+    primaryKey.clear();
+    aliasColumn.clear();
+    CppSQLite3Query info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(tableName)));
+    std::vector<std::pair<int, QString>> keyColumns;
+    QString integerKey;
+    for (; !info.atEnd(); info.next()) {
+        const int position = info.intOr(5, 0);
+        if (position <= 0)
+            continue;
+        keyColumns.emplace_back(position, info.textOr(1));
+        if (info.textOr(2).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+            integerKey = info.textOr(1);
+    }
+    info.release();
+    std::sort(keyColumns.begin(), keyColumns.end());
+    for (const auto& column : keyColumns)
+        primaryKey << column.second;
+    // A lone INTEGER PRIMARY KEY of a table with rowid is the rowid.
+    if (rowidReadable && keyColumns.size() == 1 && !integerKey.isEmpty())
+        aliasColumn = integerKey;
+    if (primaryKey.isEmpty())
+        primaryKey << keyColumn();
+    return primaryKey;
+}
+
+const QString& CDataOperator::rowidAliasColumn()
+{
+    identityColumns();
+    return aliasColumn;
+}
+
+std::vector<std::pair<QString, StoredValue>> CDataOperator::identityOf(const StoredRecord& stored,
+                                                                       const QStringList& columns, bool& byRowid)
+{
+    byRowid = stored.rowid.has_value();
+    if (byRowid)
+        return {{rowidName, StoredValue::ofInteger(*stored.rowid)}};
+    std::vector<std::pair<QString, StoredValue>> where;
+    for (const QString& name : identityColumns()) {
+        const qsizetype i = columns.indexOf(name);
+        if (i >= 0)
+            where.emplace_back(name, stored.values[size_t(i)]);
+    }
+    return where;
+}
+
 CDataOperator::EditResult CDataOperator::addRecord(QStringList& row)
 {
     try {
+        WriteTransaction transaction(db);
+        if (!transaction.begin())
+            return NotWritten;
         const QString table = quoteIdentifier(tableName);
         const QString key = quoteIdentifier(keyColumn());
         // Keys of extracted and imported files are TEXT: compared as text
@@ -144,8 +311,13 @@ CDataOperator::EditResult CDataOperator::addRecord(QStringList& row)
         CppSQLite3Query q = db.query(largest);
         if (q.atEnd())
             return NoSuchRecord;
-        const int newKey = q.intOr(0, 0) + 1;
+        const qint64 largestKey = q.int64Or(0, 0);
         q.release();
+        // Past the largest key there is none: a new key would wrap round
+        // to the smallest.
+        if (largestKey == std::numeric_limits<qint64>::max())
+            return NotWritten;
+        const qint64 newKey = largestKey + 1;
 
         QStringList added{QString::number(newKey)};
         QString values = quoteLiteral(QString::number(newKey));
@@ -176,6 +348,33 @@ CDataOperator::EditResult CDataOperator::addRecord(QStringList& row)
         if (result > 0)
             return NotWritten;
         const qint64 newRowid = db.lastInsertRowId();
+
+        PageRecord record;
+        record.key = newKey;
+        if (rowidReadable)
+            record.rowid = newRowid;
+        record.cells = added.mid(1);
+        if (changeRecorder) {
+            QStringList columns;
+            const std::vector<StoredRecord> stored = readStored(record, columns);
+            if (stored.empty())
+                return NotRecorded;
+            RecordChange change;
+            change.kind = RecordChange::Added;
+            change.table = tableName;
+            change.where = identityOf(stored.back(), columns, change.whereIsRowid);
+            change.key = stored.back().values.front();
+            change.columns = columns;
+            change.after = stored.back().values;
+            if (!changeRecorder->record({change}))
+                return NotRecorded;
+        }
+        if (!transaction.commit()) {
+            if (changeRecorder)
+                changeRecorder->forget();
+            return NotWritten;
+        }
+
         const bool appendedLast = !rowidPaging || newRowid > maxRowid || pagedRecords == 0;
         pageStartsAfterAdd(newRowid);
         ++recordCount;
@@ -184,16 +383,10 @@ CDataOperator::EditResult CDataOperator::addRecord(QStringList& row)
         // The record is the last of the table (the largest key, the largest
         // rowid): it joins the page held when that is now the last page.
         if (pageNumber > 0 && pageNumber == pageCount()) {
-            if (appendedLast && int(page.records.size()) < rowsPerPage) {
-                PageRecord record;
-                record.key = newKey;
-                if (rowidReadable)
-                    record.rowid = newRowid;
-                record.cells = added.mid(1);
+            if (appendedLast && int(page.records.size()) < rowsPerPage)
                 page.records.push_back(std::move(record));
-            } else {
+            else
                 readPage(pageNumber);
-            }
         }
         return Edited;
     } catch (const CppSQLite3Exception& e) {
@@ -224,57 +417,50 @@ CDataOperator::EditResult CDataOperator::deleteRecords(std::vector<int> indices)
         if (!keyDone)
             chosen.emplace_back(index, record);
     }
-    bool began = false;
-    const auto rollBack = [&] {
-        if (!began)
-            return;
-        began = false;
-        try {
-            db.execUpdate(QStringLiteral("ROLLBACK"));
-        } catch (const CppSQLite3Exception& e) {
-            debugError(e);
-        }
-    };
     try {
         const QString table = quoteIdentifier(tableName);
         // One transaction: the user confirmed these records together, and
         // a delete that stopped halfway would leave some of them gone and
         // the page not saying which.
-        if (db.execUpdate(QStringLiteral("BEGIN")) != 0)
+        WriteTransaction transaction(db);
+        if (!transaction.begin())
             return NotWritten;
-        began = true;
         std::vector<qint64> rowids;
+        std::vector<RecordChange> changes;
         for (const auto& entry : chosen) {
             const PageRecord& record = entry.second;
-            const QString where = recordCondition(record);
-            CppSQLite3Statement find = db.prepare(
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(rowidPaging ? rowidName : QStringLiteral("1"), table, where));
-            bindRecord(find, 1, record);
-            qsizetype found = 0;
-            for (CppSQLite3Query q = find.executeQuery(); !q.atEnd(); q.next(), ++found)
-                rowids.push_back(q.int64Or(0, 0));
-            find.release();
+            QStringList columns;
+            const std::vector<StoredRecord> stored = readStored(record, columns);
             // A record deleted behind our back (another program): nothing
             // of the selection goes, as the page no longer says what the
             // user confirmed.
-            if (found == 0) {
-                rollBack();
+            if (stored.empty())
                 return NoSuchRecord;
+            for (const StoredRecord& gone : stored) {
+                rowids.push_back(gone.rowid.value_or(0));
+                RecordChange change;
+                change.kind = RecordChange::Deleted;
+                change.table = tableName;
+                change.where = identityOf(gone, columns, change.whereIsRowid);
+                change.key = gone.values.front();
+                change.columns = columns;
+                change.before = gone.values;
+                changes.push_back(std::move(change));
             }
-            CppSQLite3Statement remove = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where));
+            CppSQLite3Statement remove =
+                db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, recordCondition(record)));
             bindRecord(remove, 1, record);
-            if (runLikeExecUpdate(db, remove) != 0) {
-                remove.release();
-                rollBack();
+            if (runLikeExecUpdate(db, remove) != 0)
                 return NotWritten;
-            }
             remove.release();
         }
-        if (db.execUpdate(QStringLiteral("COMMIT")) != 0) {
-            rollBack();
+        if (changeRecorder && !changeRecorder->record(changes))
+            return NotRecorded;
+        if (!transaction.commit()) {
+            if (changeRecorder)
+                changeRecorder->forget();
             return NotWritten;
         }
-        began = false;
         // Without a rowid the key is all that names a record, and every
         // record sharing it went with it.
         std::vector<bool> gone(page.records.size(), false);
@@ -297,9 +483,38 @@ CDataOperator::EditResult CDataOperator::deleteRecords(std::vector<int> indices)
         return Edited;
     } catch (const CppSQLite3Exception& e) {
         debugError(e);
-        rollBack();
         return EditError;
     }
+}
+
+QString CDataOperator::storedText(int shownColumn, const QString& text) const
+{
+    if (!numericTime || !isShownTimeColumn(shownColumn))
+        return text;
+    // Milliseconds of the second, with the typed fraction put in.
+    QString stored = timeTextToMs(text);
+    const qsizetype dot = text.indexOf(u'.');
+    if (dot >= 0 && stored.size() >= 3) {
+        const QString fraction = text.mid(dot + 1);
+        const qsizetype at = stored.size() - 3;
+        const qsizetype n = std::min<qsizetype>(fraction.size(), stored.size() - at);
+        stored.replace(at, n, fraction.left(n));
+    }
+    return stored;
+}
+
+bool CDataOperator::holdsValue(const PageRecord& record, const QString& columnName, const QString& storedText)
+{
+    // IS compares with the column's affinity: '12' matches 12.0 in a REAL
+    // column, as writing '12' there stores 12.0.
+    CppSQLite3Statement look = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 IS ?")
+                                              .arg(quoteIdentifier(tableName), recordCondition(record),
+                                                   quoteIdentifier(columnName)));
+    bindRecord(look, 1, record);
+    look.bindText(2, storedText);
+    const bool holds = !look.executeQuery().atEnd();
+    look.release();
+    return holds;
 }
 
 CDataOperator::EditResult CDataOperator::updateCell(int index, const QString& columnName, const QString& newText)
@@ -310,25 +525,32 @@ CDataOperator::EditResult CDataOperator::updateCell(int index, const QString& co
     try {
         const QString table = quoteIdentifier(tableName);
         const QString where = recordCondition(record);
-        CppSQLite3Statement find = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, where));
-        bindRecord(find, 1, record);
-        const bool exists = !find.executeQuery().atEnd();
-        find.release();
-        if (!exists)
-            return NoSuchRecord;
-
         const qsizetype c = page.columns.indexOf(columnName);
-        QString stored = newText;
-        if (numericTime && isShownTimeColumn(int(c))) {
-            stored = timeTextToMs(newText);
-            const qsizetype dot = newText.indexOf(u'.');
-            if (dot >= 0 && stored.size() >= 3) {
-                const QString fraction = newText.mid(dot + 1);
-                const qsizetype at = stored.size() - 3;
-                const qsizetype n = std::min<qsizetype>(fraction.size(), stored.size() - at);
-                stored.replace(at, n, fraction.left(n));
-            }
-        }
+        WriteTransaction transaction(db);
+        if (!transaction.begin())
+            return NotWritten;
+        QStringList columns;
+        const std::vector<StoredRecord> before = readStored(record, columns);
+        if (before.empty())
+            return NoSuchRecord;
+        // A column of the alarm side table, or one the table lost: SQLite
+        // would say "no such column".
+        const qsizetype column = columns.indexOf(columnName);
+        if (column < 0 || c < 1 || c > record.cells.size())
+            return EditError;
+        // The edit was made on what the page shows; a record another
+        // program or window has changed since would get a value chosen
+        // against a value it no longer holds. The page holds a cell edited
+        // here as it was typed ("12" where a read gives "12.0"), so where
+        // the texts differ the value is compared as the column stores it.
+        const QString shown = record.cells[c - 1];
+        const bool unchanged = std::any_of(before.begin(), before.end(), [&](const StoredRecord& stored) {
+            return stored.texts[column] == shown;
+        });
+        if (!unchanged && !holdsValue(record, columnName, storedText(int(c), shown)))
+            return Changed;
+
+        const QString stored = storedText(int(c), newText);
 
         CppSQLite3Statement update = db.prepare(
             QStringLiteral("UPDATE  %1 set %2 = ? where %3").arg(table, quoteIdentifier(columnName), where));
@@ -338,8 +560,54 @@ CDataOperator::EditResult CDataOperator::updateCell(int index, const QString& co
             return NotWritten;
         update.release();
 
+        if (changeRecorder) {
+            std::vector<RecordChange> changes;
+            for (const StoredRecord& old : before) {
+                RecordChange change;
+                change.kind = RecordChange::Updated;
+                change.table = tableName;
+                change.where = identityOf(old, columns, change.whereIsRowid);
+                change.key = old.values.front();
+                change.columns = QStringList{columnName};
+                change.before = {old.values[size_t(column)]};
+                // Read back as stored (the column's affinity decides the
+                // type). Where the column names the record, the record is
+                // found by its new value from now on.
+                const bool movesRowid = change.whereIsRowid && columnName == rowidAliasColumn();
+                QStringList selected{quoteIdentifier(columnName)};
+                for (auto& [name, value] : change.where) {
+                    if (!change.whereIsRowid && name == columnName)
+                        value = StoredValue::ofText(stored);
+                    selected << quoteIdentifier(name);
+                }
+                CppSQLite3Statement look = db.prepare(
+                    QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                        .arg(selected.join(u','), table,
+                             movesRowid ? rowidName + QStringLiteral(" = ?") : conditionOf(change.where)));
+                if (movesRowid)
+                    look.bindText(1, stored);
+                else
+                    bindCondition(look, change.where);
+                sqlite3_stmt* statement = look.handle();
+                if (sqlite3_step(statement) != SQLITE_ROW)
+                    return NotRecorded;
+                change.after = {StoredValue::fromColumn(statement, 0)};
+                for (size_t i = 0; i < change.where.size(); ++i)
+                    change.where[i].second = StoredValue::fromColumn(statement, int(i) + 1);
+                look.release();
+                changes.push_back(std::move(change));
+            }
+            if (!changeRecorder->record(changes))
+                return NotRecorded;
+        }
+        if (!transaction.commit()) {
+            if (changeRecorder)
+                changeRecorder->forget();
+            return NotWritten;
+        }
+
         // Without a rowid every record of the key took the text.
-        const int key = record.key;
+        const qint64 key = record.key;
         const bool byRowid = record.rowid.has_value();
         for (size_t i = 0; i < page.records.size(); ++i) {
             PageRecord& r = page.records[i];

@@ -24,7 +24,7 @@ public:
     struct Bucket {
         qint64 startRowid = 0; // where its range of rowids begins
         qint64 records = 0;    // records in it now (0 after deleting them all)
-        int firstKey = 0;      // key of its first record, read as the page reads keys
+        qint64 firstKey = 0;   // key of its first record, read as the page reads keys
         SqlTimeValue firstTime;
         SqlTimeValue lastTime;
         // Its times never decrease from record to record and none is NULL.

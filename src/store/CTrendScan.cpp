@@ -73,7 +73,7 @@ public:
         if (rc != SQLITE_ROW)
             return rc;
         record.rowid = sqlite3_column_int64(statement, 0);
-        record.key = sqlite3_column_int(statement, 1);
+        record.key = sqlite3_column_int64(statement, 1);
         time.take(statement, 2);
         for (size_t c = 0; c < values.size(); ++c)
             values[c] = cellNumber(statement, int(c) + 3);

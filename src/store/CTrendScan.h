@@ -69,7 +69,7 @@ public:
     // One record as the overview reads it.
     struct Record {
         qint64 rowid = 0;
-        int key = 0;
+        qint64 key = 0;
         const SqlTimeValue* time = nullptr;
         const double* values = nullptr; // one per value column
     };

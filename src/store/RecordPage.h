@@ -13,11 +13,11 @@ enum DataFileKind {
     OperationLog = 5, // anything else
 };
 
-// One record of a page: its key (the first column read as an integer, so
-// a text key reads 0), the rowid that names it in the table when the
-// table has one, and the texts of the columns after the key.
+// One record of a page: its key (the first column read as a 64-bit
+// integer, so a text key reads 0), the rowid that names it in the table
+// when the table has one, and the texts of the columns after the key.
 struct PageRecord {
-    int key = 0;
+    qint64 key = 0;
     std::optional<qint64> rowid;
     QStringList cells;
 
@@ -36,7 +36,7 @@ struct RecordPage {
     std::vector<PageRecord> records;
 
     // Position of the first record with `key`, or -1.
-    int indexOfKey(int key) const
+    int indexOfKey(qint64 key) const
     {
         for (size_t i = 0; i < records.size(); ++i)
             if (records[i].key == key)

@@ -62,6 +62,12 @@ bool cellsEditable()
     return file().getInt(QStringLiteral("EditCellMode"), QStringLiteral("READONLY"), -1) == 0;
 }
 
+bool writeCellsEditable(bool editable)
+{
+    return file().writeString(QStringLiteral("EditCellMode"), QStringLiteral("READONLY"),
+                              editable ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
 CurveRange curveRange()
 {
     const ProfileFile settings = file();

@@ -27,6 +27,8 @@ bool writeRowsPerPage(int rows);
 // [EditCellMode] READONLY: cells edit only when it is 0; a missing file,
 // section or key leaves the grid read-only.
 bool cellsEditable();
+// View > Allow Editing: READONLY=0 when editable, 1 when not.
+bool writeCellsEditable(bool editable);
 
 // [LineSet]: the curve value range as the curve settings left it.
 struct CurveRange {

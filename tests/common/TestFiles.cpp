@@ -105,13 +105,13 @@ CliResult runCli(const QStringList& args, const QString& workingDir)
     return finish(p);
 }
 
-QStringList cellsOf(const RecordPage& page, int key)
+QStringList cellsOf(const RecordPage& page, qint64 key)
 {
     const int i = page.indexOfKey(key);
     return i < 0 ? QStringList() : page.records[size_t(i)].cells;
 }
 
-bool hasKey(const RecordPage& page, int key)
+bool hasKey(const RecordPage& page, qint64 key)
 {
     return page.indexOfKey(key) >= 0;
 }

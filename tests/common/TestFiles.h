@@ -36,10 +36,10 @@ void execSql(const QString& dbPath, const QString& sql);
 std::vector<QString> queryRows(const QString& dbPath, const QString& sql);
 
 // The cells of the first record of the page with `key`, or an empty list.
-QStringList cellsOf(const RecordPage& page, int key);
-bool hasKey(const RecordPage& page, int key);
+QStringList cellsOf(const RecordPage& page, qint64 key);
+bool hasKey(const RecordPage& page, qint64 key);
 // Key and cells of each record of the page, in page order.
-using KeyedCells = std::vector<std::pair<int, QStringList>>;
+using KeyedCells = std::vector<std::pair<qint64, QStringList>>;
 KeyedCells keyedCells(const RecordPage& page);
 
 QByteArray readAll(const QString& path);

@@ -254,6 +254,7 @@ TEST_F(ConveniencesTest, StatusBarShowsTheActiveFilesCountsAndSelection)
     ASSERT_TRUE(frame->routeCommand(cmd::DrawCurves));
     EXPECT_EQ(shownPanes(), (QStringList{"2501 records", "Page 3 of 3", ""}));
 
+    messages->answers = {KeepTheChanges};
     close(tank);
     close(alarms);
     EXPECT_EQ(shownPanes(), (QStringList{"", "", ""}));

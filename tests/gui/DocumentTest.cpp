@@ -27,6 +27,12 @@ protected:
                "[LineSet]\nRANGETYPE=2\nRANGEMIN=-5.5\nRANGEMAX=120\n";
     }
 
+    // Every record of the sample table, in key order.
+    static std::vector<QString> records(const QString& path)
+    {
+        return queryRows(path, QStringLiteral("SELECT * FROM DataGrpData ORDER BY RecordNo"));
+    }
+
     // Edits value column 2 of the first row through the grid.
     bool editFirstValue(CVantrelDoc* doc, const QString& text)
     {
@@ -68,10 +74,12 @@ TEST_F(DocumentTest, OpenReadsTheFileIntoTheDocumentAndTheWindow)
     EXPECT_EQ(doc->rangeMax, QStringLiteral("120"));
     EXPECT_EQ(doc->rangeUnit, QStringLiteral("0.0"));
 
-    // Looking costs no copy: the backup waits for the first write.
+    // Looking costs no copy: the safety copy waits for the first write.
+    // The journal is there, empty, from the open on.
     EXPECT_FALSE(doc->hasBackup());
     EXPECT_TRUE(doc->workingCopyPath.isEmpty());
-    EXPECT_TRUE(QDir(app->tempFolderPath).isEmpty());
+    EXPECT_EQ(QDir(app->tempFolderPath).entryList(QDir::Files), QStringList{QStringLiteral("tank.db.journal")});
+    EXPECT_FALSE(doc->changeJournal().hasChanges());
 
     EXPECT_EQ(app->recentFileList().files().value(0), QFileInfo(path).absoluteFilePath());
     EXPECT_EQ(frame->pageSelector()->count(), 3);
@@ -152,7 +160,7 @@ TEST_F(DocumentTest, BackupThatCannotBeWrittenRefusesEveryWrite)
     EXPECT_EQ(readAll(path), before);
 }
 
-TEST_F(DocumentTest, BackupIsTakenAtTheFirstWriteAndCancelPutsTheFileBack)
+TEST_F(DocumentTest, SafetyCopyIsTakenAtTheFirstWriteAndUndoPutsTheRecordsBack)
 {
     // Looked at and paged through, then closed: never copied, nothing asked.
     const QString looked = sample(QStringLiteral("looked.db"), SampleOptions::Samples, 2500);
@@ -175,7 +183,7 @@ TEST_F(DocumentTest, BackupIsTakenAtTheFirstWriteAndCancelPutsTheFileBack)
     for (const auto& w : writes) {
         SCOPED_TRACE(w.name);
         const QString path = sample(QStringLiteral("written%1.db").arg(++n), SampleOptions::Samples, 2500);
-        const QByteArray atOpen = readAll(path);
+        const std::vector<QString> atOpen = records(path);
         doc = open(path);
         ASSERT_NE(doc, nullptr);
         EXPECT_FALSE(doc->hasBackup());
@@ -183,18 +191,20 @@ TEST_F(DocumentTest, BackupIsTakenAtTheFirstWriteAndCancelPutsTheFileBack)
         ASSERT_TRUE(doc->hasBackup());
         const QString backup = doc->workingCopyPath;
         EXPECT_EQ(QFileInfo(backup).absolutePath(), QFileInfo(app->tempFolderPath).absoluteFilePath());
-        EXPECT_EQ(readAll(backup), atOpen);
-        // A second write keeps the backup of the file as it was at first.
+        EXPECT_EQ(records(backup), atOpen);
+        // A second write keeps the copy of the file as it was at first.
         ASSERT_TRUE(w.write(doc));
-        EXPECT_EQ(readAll(backup), atOpen);
-        ASSERT_NE(readAll(path), atOpen);
+        EXPECT_EQ(records(backup), atOpen);
+        ASSERT_NE(records(path), atOpen);
 
         messages->shown.clear();
-        messages->answers.push_back(uilib::MessageAnswer::Cancel);
+        messages->answers.push_back(UndoTheChanges);
         close(doc);
-        EXPECT_EQ(messages->texts(), QStringList{info(16)});
-        EXPECT_EQ(readAll(path), atOpen);
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_TRUE(messages->shown[0].text.startsWith(info(16)));
+        EXPECT_EQ(records(path), atOpen);
         EXPECT_FALSE(QFile::exists(backup));
+        EXPECT_TRUE(QDir(app->tempFolderPath).isEmpty());
     }
 }
 
@@ -286,57 +296,58 @@ TEST_F(DocumentTest, SavedEditsCloseWithoutAQuestion)
               std::vector<QString>{QStringLiteral("42.5")});
 }
 
-TEST_F(DocumentTest, ClosingAChangedFileKeepsOrRestoresIt)
+TEST_F(DocumentTest, ClosingAChangedFileKeepsOrUndoesTheChanges)
 {
     for (const bool keep : {true, false}) {
-        SCOPED_TRACE(keep ? "OK keeps the changes" : "Cancel restores the file");
+        SCOPED_TRACE(keep ? "Keep keeps the changes" : "Undo puts the records back");
         const QString path = sample(QStringLiteral("tank.db"), SampleOptions::Samples, 2500);
-        const QByteArray atOpen = readAll(path);
+        const std::vector<QString> atOpen = records(path);
         CVantrelDoc* doc = open(path);
         ASSERT_NE(doc, nullptr);
         ASSERT_TRUE(editFirstValue(doc, QStringLiteral("-7.25")));
         ASSERT_EQ(doc->deleteRecord(1), CVantrelDoc::Edited);
         const QString backup = doc->workingCopyPath;
-        const QByteArray changed = readAll(path);
+        const std::vector<QString> changed = records(path);
         ASSERT_NE(changed, atOpen);
 
         messages->shown.clear();
-        messages->answers.push_back(keep ? uilib::MessageAnswer::Ok : uilib::MessageAnswer::Cancel);
+        messages->answers.push_back(keep ? KeepTheChanges : UndoTheChanges);
         close(doc);
         ASSERT_EQ(messages->shown.size(), 1u);
-        EXPECT_EQ(messages->shown[0].text, info(16));
-        EXPECT_EQ(messages->shown[0].buttons, uilib::MessageButtons::OkCancel);
-        EXPECT_EQ(readAll(path), keep ? changed : atOpen);
-        // The backup goes with its document.
+        EXPECT_EQ(messages->shown[0].buttons, uilib::MessageButtons::Choices);
+        EXPECT_EQ(records(path), keep ? changed : atOpen);
+        // The copy and the journal go with their document.
         EXPECT_FALSE(QFile::exists(backup));
+        EXPECT_TRUE(QDir(app->tempFolderPath).isEmpty());
         EXPECT_TRUE(app->documents().empty());
     }
 }
 
-TEST_F(DocumentTest, RestoreWithoutItsBackupLogsAndKeepsTheChangedFile)
+TEST_F(DocumentTest, UndoNeedsNoSafetyCopy)
 {
+    // The copy is a last resort kept aside, never copied back: the undo
+    // works from the journal alone.
     const QString path = sample(QStringLiteral("tank.db"), SampleOptions::Samples, 10);
+    const std::vector<QString> atOpen = records(path);
     CVantrelDoc* doc = open(path);
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(editFirstValue(doc, QStringLiteral("4.5")));
-    const QByteArray changed = readAll(path);
     ASSERT_TRUE(QFile::remove(doc->workingCopyPath));
-    messages->answers.push_back(uilib::MessageAnswer::Cancel);
+    messages->answers.push_back(UndoTheChanges);
     close(doc);
-    EXPECT_TRUE(logged(QStringLiteral("Restore data failed .")));
-    EXPECT_EQ(readAll(path), changed);
+    EXPECT_EQ(records(path), atOpen);
     EXPECT_TRUE(app->documents().empty());
 }
 
-TEST_F(DocumentTest, TwoFilesOfOneNameKeepTheirOwnBackups)
+TEST_F(DocumentTest, TwoFilesOfOneNameKeepTheirOwnJournals)
 {
     const QString a = sample(QStringLiteral("line1/data.db"), SampleOptions::Samples, 20);
     SampleOptions other;
     other.rows = 30;
     other.valueColumns = 2;
     const QString b = sample(QStringLiteral("line2/data.db"), other);
-    const QByteArray aBefore = readAll(a);
-    const QByteArray bBefore = readAll(b);
+    const std::vector<QString> aBefore = records(a);
+    const std::vector<QString> bBefore = records(b);
 
     CVantrelDoc* docA = open(a);
     CVantrelDoc* docB = open(b);
@@ -345,14 +356,15 @@ TEST_F(DocumentTest, TwoFilesOfOneNameKeepTheirOwnBackups)
     ASSERT_TRUE(editFirstValue(docA, QStringLiteral("1.5")));
     ASSERT_TRUE(editFirstValue(docB, QStringLiteral("2.5")));
     EXPECT_NE(docA->workingCopyPath, docB->workingCopyPath);
-    EXPECT_EQ(readAll(docA->workingCopyPath), aBefore);
-    EXPECT_EQ(readAll(docB->workingCopyPath), bBefore);
+    EXPECT_NE(docA->changeJournal().path(), docB->changeJournal().path());
+    EXPECT_EQ(records(docA->workingCopyPath), aBefore);
+    EXPECT_EQ(records(docB->workingCopyPath), bBefore);
 
-    messages->answers = {uilib::MessageAnswer::Cancel, uilib::MessageAnswer::Cancel};
+    messages->answers = {UndoTheChanges, UndoTheChanges};
     close(docA);
     close(docB);
-    EXPECT_EQ(readAll(a), aBefore);
-    EXPECT_EQ(readAll(b), bBefore);
+    EXPECT_EQ(records(a), aBefore);
+    EXPECT_EQ(records(b), bBefore);
 }
 
 TEST_F(DocumentTest, RecentFilesListTheOpenedFilesNewestFirst)

@@ -33,7 +33,13 @@ private:
     QString previous;
 };
 
-// Records every message box and answers from a queue (OK when empty).
+// The two answers of the close question and of the recovery offer; Cancel
+// is Esc.
+inline constexpr uilib::MessageAnswer KeepTheChanges = uilib::MessageAnswer::First;
+inline constexpr uilib::MessageAnswer UndoTheChanges = uilib::MessageAnswer::Second;
+
+// Records every message box and answers from a queue (OK when empty; for
+// the close question that is Esc, which keeps the file open).
 class MessageRecorder
 {
 public:
@@ -98,3 +104,7 @@ QString languageSuffix(int language);
 
 // Deletes what was deleted later (documents, frames).
 void flushDeferredDeletes();
+
+// Children of the editing tests, run by main.cpp (EditingSafetyTest.cpp).
+int appendRecordsUntilStopped();
+int editThenHang();

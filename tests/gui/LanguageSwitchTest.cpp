@@ -21,6 +21,12 @@ class RecordingDoc : public CVantrelDoc
 {
 public:
     explicit RecordingDoc(QStringList* events) : events(events) {}
+    bool SaveModified() override
+    {
+        if (dataModified)
+            events->append(QStringLiteral("ask"));
+        return CVantrelDoc::SaveModified();
+    }
     void OnCloseDocument() override
     {
         events->append(QStringLiteral("close %1").arg(dataModified ? QStringLiteral("changed") : QString()).trimmed());
@@ -64,16 +70,19 @@ TEST(LanguageSwitch, ClosesDocumentsThenRestartsAndEnds)
     app.mainFrame()->updateCommandUI();
 
     MessageRecorder messages;
+    messages.answers = {KeepTheChanges};
     app.onRestart = [&] { events.append(QStringLiteral("restart")); };
     EXPECT_TRUE(app.mainFrame()->routeCommand(cmd::LanguageEnglish));
 
     EXPECT_EQ(storedLanguage(), QStringLiteral("1"));
-    // The notice is still in the language of the running program.
-    ASSERT_FALSE(messages.shown.empty());
-    EXPECT_EQ(messages.shown[0].text, languageText(0, langkeys::InfoDlg, 3));
-    // A changed document is closed the normal way before the new process
-    // starts, so its question comes while the user can still answer it.
-    EXPECT_EQ(events, QStringList({QStringLiteral("close changed"), QStringLiteral("restart")}));
+    // A changed document is asked about first, while the user can still
+    // back out of the switch; then the notice, still in the language of
+    // the running program; then the documents close and the new process
+    // starts.
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].buttons, uilib::MessageButtons::Choices);
+    EXPECT_EQ(messages.shown[1].text, languageText(0, langkeys::InfoDlg, 3));
+    EXPECT_EQ(events, QStringList({QStringLiteral("ask"), QStringLiteral("close"), QStringLiteral("restart")}));
     EXPECT_EQ(app.restarts, 1);
     EXPECT_EQ(app.endCodes, std::vector<int>{0});
     EXPECT_FALSE(QFileInfo::exists(temp)); // shutdown already ran

@@ -61,6 +61,22 @@ TEST_P(MenuTexts, ItemsToolbarAndPromptsFollowTheLanguageFile)
         ASSERT_NE(item, nullptr) << command;
         EXPECT_EQ(item->text(), languageText(language, langkeys::MenuBar, key)) << command;
     }
+    QAction* allowEditing = findMenuItem(bar, cmd::AllowEditing);
+    ASSERT_NE(allowEditing, nullptr);
+    EXPECT_EQ(allowEditing->text(), languageText(language, langkeys::OtherMsg, langkeys::OtherMsgKey::AllowEditing));
+    EXPECT_TRUE(allowEditing->isCheckable());
+    // Allow Editing joins the View menu with a letter of its own.
+    {
+        QStringList letters;
+        for (QAction* item : bar->actions().at(1)->menu()->actions()) {
+            const qsizetype amp = item->text().indexOf(u'&');
+            if (item->isSeparator() || amp < 0 || amp + 1 >= item->text().size())
+                continue;
+            const QString letter = item->text().mid(amp + 1, 1).toUpper();
+            EXPECT_FALSE(letters.contains(letter)) << item->text().toStdString();
+            letters << letter;
+        }
+    }
 
     // Tooltip: the ToolBar text and the shortcut in brackets.
     const QString open = languageText(language, langkeys::ToolBar, 1);

@@ -161,24 +161,25 @@ TEST_F(OverviewTest, ChangesDuringTheScanAreReadAfterIt)
     close(doc);
 }
 
-// Closing stops the scan before the file is closed and put back: the
-// restored file is the file as it was, and nothing of the worker is left.
+// Closing stops the scan before the file is closed and its changes undone:
+// the file holds its records as they were, and nothing of the worker is
+// left.
 TEST_F(OverviewTest, CloseStopsTheScan)
 {
     SampleOptions options;
     options.rows = 300000;
     path = sample(QStringLiteral("long.db"), options);
-    const QByteArray original = readAll(path);
+    const std::vector<QString> original = queryRows(path, QStringLiteral("SELECT Value1 FROM DataGrpData WHERE RecordNo = 1"));
     CVantrelDoc* doc = open(path);
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->overview().state(), CTrendOverview::State::Scanning);
     ASSERT_EQ(doc->updateCell(0, 2, "1"), CVantrelDoc::Edited);
-    messages->answers.push_back(uilib::MessageAnswer::Cancel); // put the file back
+    messages->answers.push_back(UndoTheChanges);
     const CTrendOverview* overview = &doc->overview();
-    doc->OnCloseDocument();
+    doc->OnFileClose();
     EXPECT_EQ(overview->state(), CTrendOverview::State::Off);
     flushDeferredDeletes();
-    EXPECT_EQ(readAll(path), original);
+    EXPECT_EQ(queryRows(path, QStringLiteral("SELECT Value1 FROM DataGrpData WHERE RecordNo = 1")), original);
 }
 
 TEST_F(OverviewTest, ClickOnASpikeOpensItsPageAndTracksIt)

@@ -31,7 +31,7 @@ protected:
         const CReportGridModel* model = view->gridModel();
         if (model->rowCount() == 0)
             return {0, 0};
-        return {model->keyAt(0), model->keyAt(model->rowCount() - 1)};
+        return {int(model->keyAt(0)), int(model->keyAt(model->rowCount() - 1))};
     }
 
     QString path;

@@ -177,13 +177,14 @@ TEST_F(RecordCommandsTest, DeleteAsksAndDeletesOnlyOnOk)
         bool goneMeanwhile;    // the record was deleted behind our back
         uilib::MessageAnswer answer;
         bool asked;
-        bool failed;           // said that the delete failed
-        bool deleted;
+        bool failed;           // said that the record is no longer there
+        bool deleted;          // the page no longer shows the record
     } cases[] = {
         {"no row selected", false, false, uilib::MessageAnswer::Ok, false, false, false},
         {"Cancel", true, false, uilib::MessageAnswer::Cancel, true, false, false},
         {"OK", true, false, uilib::MessageAnswer::Ok, true, false, true},
-        {"record already gone", true, true, uilib::MessageAnswer::Ok, true, true, false},
+        // Said, and the page read again shows the file without it.
+        {"record already gone", true, true, uilib::MessageAnswer::Ok, true, true, true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -191,8 +192,8 @@ TEST_F(RecordCommandsTest, DeleteAsksAndDeletesOnlyOnOk)
         CVantrelDoc* doc = openSample(QStringLiteral("delete%1.db").arg(++n), 30);
         ASSERT_NE(doc, nullptr);
         CReportGridModel* model = reportView(doc)->gridModel();
-        const int key = model->keyAt(4);
-        const int keyAfter = model->keyAt(5);
+        const qint64 key = model->keyAt(4);
+        const qint64 keyAfter = model->keyAt(5);
         if (c.select)
             selectRow(doc, 4);
         if (c.goneMeanwhile)
@@ -205,14 +206,14 @@ TEST_F(RecordCommandsTest, DeleteAsksAndDeletesOnlyOnOk)
         if (c.asked)
             expected << formatLangText(info(10), {key});
         if (c.failed)
-            expected << info(13);
+            expected << formatLangText(info(langkeys::InfoDlgKey::RecordGone), {key});
         EXPECT_EQ(messages->texts(), expected);
         if (!messages->shown.empty()) {
             EXPECT_EQ(messages->shown.front().caption, info(11));
             EXPECT_EQ(messages->shown.front().buttons, uilib::MessageButtons::OkCancel);
             EXPECT_EQ(messages->shown.front().owner, frame);
         }
-        EXPECT_EQ(doc->dataModified, c.deleted);
+        EXPECT_EQ(doc->dataModified, c.deleted && !c.goneMeanwhile);
         EXPECT_EQ(model->rowCount(), c.deleted ? 29 : 30);
         EXPECT_EQ(hasKey(doc->page(), key), !c.deleted);
         EXPECT_EQ(doc->recordCount, c.deleted ? 29 : 30);
@@ -245,8 +246,8 @@ TEST_F(RecordCommandsTest, DeleteTakesEverySelectedRowTogether)
     click(6, Qt::NoModifier);
     click(3, Qt::ControlModifier);
     click(9, Qt::ControlModifier);
-    const std::vector<int> picked = {model->keyAt(3), model->keyAt(6), model->keyAt(9)};
-    const int keyAfter = model->keyAt(4);
+    const std::vector<qint64> picked = {model->keyAt(3), model->keyAt(6), model->keyAt(9)};
+    const qint64 keyAfter = model->keyAt(4);
 
     messages->answers = {uilib::MessageAnswer::Ok};
     frame->routeCommand(cmd::DeleteRecord);
@@ -254,7 +255,7 @@ TEST_F(RecordCommandsTest, DeleteTakesEverySelectedRowTogether)
     EXPECT_EQ(model->rowCount(), 27);
     EXPECT_EQ(recordsInFile(path), 27);
     EXPECT_EQ(doc->recordCount, 27);
-    for (int key : picked)
+    for (qint64 key : picked)
         EXPECT_FALSE(hasKey(doc->page(), key)) << key;
     EXPECT_EQ(model->keyAt(3), keyAfter);
     EXPECT_TRUE(gridShowsTheFile(reportView(doc), doc));
@@ -275,7 +276,8 @@ TEST_F(RecordCommandsTest, DeleteTakesEverySelectedRowTogether)
     frame->routeCommand(cmd::DeleteRecord);
     EXPECT_EQ(messages->texts(), (QStringList{formatLangText(info(23), {2}), info(13)}));
     EXPECT_EQ(recordsInFile(path), 26);
-    EXPECT_EQ(model->rowCount(), 27);
+    // The page is read again: it shows the file as it is now.
+    EXPECT_EQ(model->rowCount(), 26);
     EXPECT_TRUE(hasKey(doc->page(), model->keyAt(0)));
     frame->hide();
 }

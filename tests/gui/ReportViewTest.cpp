@@ -222,7 +222,7 @@ TEST_F(ReportViewTest, EditsAreCheckedForTheirColumn)
             EXPECT_EQ(messages->texts(), QStringList{info(15)});
             EXPECT_EQ(readAll(path), before);
         }
-        messages->answers.push_back(uilib::MessageAnswer::Ok);
+        messages->answers.push_back(KeepTheChanges);
         close(doc);
     }
 }
@@ -264,7 +264,7 @@ TEST_F(ReportViewTest, TimesMustBeDaysOfTheCalendarInBothStorages)
                 EXPECT_EQ(messages->texts(), QStringList{info(15)});
                 EXPECT_EQ(readAll(path), before);
             }
-            messages->answers.push_back(uilib::MessageAnswer::Ok);
+            messages->answers.push_back(KeepTheChanges);
             close(doc);
         }
     }
@@ -319,7 +319,7 @@ TEST_F(ReportViewTest, TimeColumnIsWhereverTheFileKeepsIt)
         const QString time = numeric ? QString::number(QDateTime(QDate(2021, 1, 5), QTime(10, 0, 0, 250)).toMSecsSinceEpoch())
                                      : QStringLiteral("2021-01-05 10:00:00.250");
         EXPECT_EQ(stored, QStringLiteral("12.5|%1|-3.0").arg(time));
-        messages->answers.push_back(uilib::MessageAnswer::Ok);
+        messages->answers.push_back(KeepTheChanges);
         close(doc);
     }
 }

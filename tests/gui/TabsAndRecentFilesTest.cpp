@@ -72,9 +72,9 @@ TEST_F(TabsAndRecentFilesTest, TheCloseQuestionShowsTheFileItIsAbout)
     const uilib::MessageResponder previous = uilib::setMessageResponder([&](const uilib::MessageRequest&) {
         CDocument* active = frame->GetActiveDocument();
         inFront << (active ? active->GetTitle() : QString());
-        return uilib::MessageAnswer::Ok;
+        return KeepTheChanges;
     });
-    app->CloseAllDocuments();
+    EXPECT_TRUE(frame->close());
     uilib::setMessageResponder(previous);
     flushDeferredDeletes();
     EXPECT_EQ(inFront, (QStringList{QStringLiteral("changed0.db"), QStringLiteral("changed1.db")}));

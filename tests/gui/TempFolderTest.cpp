@@ -94,6 +94,11 @@ TEST(TempFolder, StartupCleansTheFolderOfACrashedRun)
     WorkFolder work;
     const QString base = work.path(QStringLiteral("bin/tempFile"));
     makeFolder(base, false);
+    // The lock a run holds on its folder went with the run, whatever
+    // other processes of the program run now.
+    QFile lock(QDir(base).filePath(QStringLiteral(".lock")));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
     TestApp app;
     ASSERT_TRUE(app.start(work.path(QStringLiteral("bin"))));
     EXPECT_EQ(app.tempFolderPath, base);

@@ -4,6 +4,7 @@
 // process (a crash, a second process of the same name).
 #include "app/CVantrelApp.h"
 #include "app/CrashReport.h"
+#include "GuiTestSupport.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -33,6 +34,10 @@ int runChild(const char* mode)
         *nowhere = 1;
         return 4;
     }
+    if (std::strcmp(mode, "append") == 0)
+        return appendRecordsUntilStopped();
+    if (std::strcmp(mode, "edit-and-hang") == 0)
+        return editThenHang();
     if (std::strcmp(mode, "process-running") == 0) {
         std::printf("%d\n", CVantrelApp::isProcessRunning(
                                 QFileInfo(QCoreApplication::applicationFilePath()).fileName()) ? 1 : 0);

@@ -112,6 +112,21 @@ TEST_F(LanguageFilesTest, MenusShowTheirShortcutsAfterATab)
     }
 }
 
+// The close question and the recovery offer answer by Alt+K and Alt+U in
+// every language, so a user's habit carries over a language switch.
+TEST_F(LanguageFilesTest, KeepAndUndoAnswerByTheSameKeysInEveryLanguage)
+{
+    for (const CMultiLang& lang : languages) {
+        const auto text = [&](int key) {
+            return lang.findText(QString::fromUtf16(langkeys::InfoDlg), QString::number(key));
+        };
+        EXPECT_TRUE(text(langkeys::InfoDlgKey::KeepButton).contains(QStringLiteral("&K"))) << lang.languageFilePath().toStdString();
+        EXPECT_TRUE(text(langkeys::InfoDlgKey::UndoButton).contains(QStringLiteral("&U"))) << lang.languageFilePath().toStdString();
+        EXPECT_EQ(text(langkeys::InfoDlgKey::KeepButton).count(u'&'), 1);
+        EXPECT_EQ(text(langkeys::InfoDlgKey::UndoButton).count(u'&'), 1);
+    }
+}
+
 // Enter in the page selector reads the page number from the start of the
 // item text, so the item format must begin with the number.
 TEST_F(LanguageFilesTest, PageItemStartsWithThePageNumber)

@@ -59,6 +59,32 @@ protected:
     TempFolder folder;
 };
 
+// Keys past 32 bits are their own numbers in the workbook, not the low 32
+// bits (4294967297 used to come out as 1); a key with more digits than
+// Excel keeps is text, so it is never rounded.
+TEST_F(XlsxExportTest, WideKeysKeepEveryDigit)
+{
+    const QString db = folder.path(QStringLiteral("keys.db"));
+    execSql(db, QStringLiteral(
+        "CREATE TABLE DataGrpData(RecordNo INTEGER PRIMARY KEY, CollectTime TEXT, Value1 REAL, Value2 REAL);"
+        "INSERT INTO DataGrpData VALUES(1, '2026-01-01 08:00:00', 1, 2);"
+        "INSERT INTO DataGrpData VALUES(4294967297, '2026-01-01 08:00:01', 1, 2);"
+        "INSERT INTO DataGrpData VALUES(9223372036854775807, '2026-01-01 08:00:02', 1, 2);"));
+    OpenStore open(db, 1000);
+    const QString out = folder.path(QStringLiteral("keys.xlsx"));
+    ASSERT_TRUE(XlsxExport::exportAll(out, open.store, open.view()).ok);
+    const XlsxWorkbook book = readWorkbook(out);
+    ASSERT_TRUE(book.ok) << book.error.toStdString();
+    ASSERT_EQ(book.sheets.size(), 1u);
+    const XlsxSheet& sheet = book.sheets.front();
+    ASSERT_EQ(sheet.rows.size(), 4u);
+    EXPECT_EQ(sheet.rows[1][0].value, QStringLiteral("1"));
+    EXPECT_EQ(sheet.rows[2][0].value, QStringLiteral("4294967297"));
+    EXPECT_TRUE(sheet.rows[2][0].number);
+    EXPECT_EQ(sheet.rows[3][0].value, QStringLiteral("9223372036854775807"));
+    EXPECT_FALSE(sheet.rows[3][0].number);
+}
+
 TEST_F(XlsxExportTest, CellsOfEveryKindReadBack)
 {
     const QString db = folder.path(QStringLiteral("edge.db"));
