@@ -98,6 +98,11 @@ TEST(UndoChanges, EveryKindOfChangeComesBackExactly)
         TempFolder folder;
         const QString path = makeFile(folder, shape);
         const std::vector<QString> before = contents(path);
+        // Deleted records come back under their own rowids, so the pages
+        // (read in rowid order) hold what they held.
+        const bool rowids = &shape != &shapes[2];
+        const QString rowidOrder = QStringLiteral("SELECT rowid, RecordNo FROM DataGrpData ORDER BY rowid");
+        const std::vector<QString> order = rowids ? queryRows(path, rowidOrder) : std::vector<QString>();
         Window window(path, folder.path(QStringLiteral("line.db.journal")));
         editEverything(window.store);
         ASSERT_NE(contents(path), before);
@@ -111,6 +116,9 @@ TEST(UndoChanges, EveryKindOfChangeComesBackExactly)
 
         ASSERT_TRUE(window.undo());
         EXPECT_EQ(contents(path), before);
+        if (rowids) {
+            EXPECT_EQ(queryRows(path, rowidOrder), order);
+        }
     }
 }
 
