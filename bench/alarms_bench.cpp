@@ -1,0 +1,63 @@
+// The alarm analysis as a user runs it: whole `vantrel-cli alarms`
+// processes on a generated plant's alarm file (floods, chattering IDs,
+// standing alarms, acknowledgements; 200 alarm IDs), in turn with the
+// sqlite3 shell counting the raises per 10 minutes - the least any
+// analysis must do, one pass that reads every raise time:
+//
+//   select count(*), max(c) from (select count(*) c from AlarmTable
+//       group by CAST(strftime('%s', TriggerTime) AS INTEGER) / 600)
+//
+// The analysis reads the alarm ID, recover time and acknowledge time as
+// well and computes every figure. Peak memory at 250k and at 1M records
+// shows what it keeps grows with the alarm IDs, not with the records.
+#include "bench_support.h"
+
+#include "store/SampleGenerator.h"
+
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QString benchAlarmFile(int rows)
+{
+    const QString path = QStringLiteral("%1/alarms_plant_%2.db").arg(benchDir()).arg(rows);
+    if (QFile::exists(path))
+        return path;
+    std::fprintf(stderr, "generating %s ...\n", path.toLocal8Bit().constData());
+    SampleOptions o;
+    o.kind = SampleOptions::Alarms;
+    o.rows = rows;
+    o.realisticAlarms = true;
+    o.alarmIds = 200;
+    const QString tmp = path + ".part";
+    if (writeSampleFile(tmp, o) != 0)
+        std::abort();
+    QFile::rename(tmp, path);
+    return path;
+}
+
+void BM_AlarmsProcess(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const std::string file = benchAlarmFile(rows).toStdString();
+    const std::string shellSql = "select count(*), max(c) from (select count(*) c from AlarmTable group by "
+                                 "CAST(strftime('%s', TriggerTime) AS INTEGER) / 600)";
+    PairedRuns times;
+    for (auto _ : state) {
+        for (int round = 0; round < 9; ++round) {
+            const ProcessRun shell = runProcess({"sqlite3", file, shellSql});
+            const ProcessRun ours = runProcess({cliPath(), "alarms", file, "--format", "json"});
+            times.add(ours, shell);
+        }
+        times.report(state, rows);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_AlarmsProcess)->Arg(250000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
