@@ -8,8 +8,10 @@
 //       group by CAST(strftime('%s', TriggerTime) AS INTEGER) / 600)
 //
 // The analysis reads the alarm ID, recover time and acknowledge time as
-// well and computes every figure. Peak memory at 250k and at 1M records
-// shows what it keeps grows with the alarm IDs, not with the records.
+// well and computes every figure. Peak memory shows what it keeps grows
+// with the alarm IDs and the 10-minute intervals, not with the records:
+// the dense file holds 1M records in the span of the 250k one (its quiet
+// gaps a quarter as long), so as many intervals.
 #include "bench_support.h"
 
 #include "store/SampleGenerator.h"
@@ -23,9 +25,12 @@
 
 namespace {
 
-QString benchAlarmFile(int rows)
+QString benchAlarmFile(int rows, int density)
 {
-    const QString path = QStringLiteral("%1/alarms_plant_%2.db").arg(benchDir()).arg(rows);
+    const QString path = QStringLiteral("%1/alarms_plant_%2%3.db")
+                             .arg(benchDir())
+                             .arg(rows)
+                             .arg(density == 1 ? QString() : QStringLiteral("_dense%1").arg(density));
     if (QFile::exists(path))
         return path;
     std::fprintf(stderr, "generating %s ...\n", path.toLocal8Bit().constData());
@@ -34,6 +39,7 @@ QString benchAlarmFile(int rows)
     o.rows = rows;
     o.realisticAlarms = true;
     o.alarmIds = 200;
+    o.intervalMs = 1000 / density;
     const QString tmp = path + ".part";
     if (writeSampleFile(tmp, o) != 0)
         std::abort();
@@ -44,7 +50,7 @@ QString benchAlarmFile(int rows)
 void BM_AlarmsProcess(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    const std::string file = benchAlarmFile(rows).toStdString();
+    const std::string file = benchAlarmFile(rows, int(state.range(1))).toStdString();
     const std::string shellSql = "select count(*), max(c) from (select count(*) c from AlarmTable group by "
                                  "CAST(strftime('%s', TriggerTime) AS INTEGER) / 600)";
     PairedRuns times;
@@ -60,4 +66,11 @@ void BM_AlarmsProcess(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_AlarmsProcess)->Arg(250000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlarmsProcess)
+    ->Args({250000, 1})
+    ->Args({1000000, 1})
+    ->Args({1000000, 4})
+    ->ArgNames({"records", "density"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

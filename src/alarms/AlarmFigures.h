@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -99,7 +100,8 @@ struct AlarmFigures {
     bool millisecondTimes = false;
     bool hasSideTable = false;
     // Intervals that saw raises, in time order; those between them saw none.
-    std::vector<AlarmInterval> raisesPer10Minutes;
+    // A deque, as the pass gathers them: handed over without a copy.
+    std::deque<AlarmInterval> raisesPer10Minutes;
     std::vector<ChatteringAlarm> chattering; // in the order of chatteringIds
     std::vector<StandingAlarm> standingAlarms; // longest first, ties by ID
 

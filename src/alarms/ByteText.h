@@ -12,11 +12,13 @@
 // them, UTF-8 bytes: a row's name is looked up without making a string of
 // it, and names order as SQLite orders text, byte by byte.
 
-// Column i of the row a statement stands on, as UTF-8 bytes (NULL: empty).
+// Column i of the row a statement stands on as the grid shows its text:
+// UTF-8, ending at a NUL inside it as the grid's text does (NULL: empty).
+// Measured here, not asked of SQLite: a call less on every cell.
 inline std::string_view columnBytes(sqlite3_stmt* statement, int i)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-    return {text ? text : "", size_t(sqlite3_column_bytes(statement, i))};
+    return text ? std::string_view(text) : std::string_view();
 }
 
 inline QString bytesText(const std::string& bytes)
@@ -63,7 +65,7 @@ public:
     T& operator[](std::string_view name)
     {
         Slot& slot = cache[BytesHash()(name) & (slotCount - 1)];
-        if (slot.value && slot.name == name)
+        if (slot.value && sameBytes(slot.name, name))
             return *slot.value;
         const auto found = map.find(name);
         T& value = found != map.end() ? found->second : map.emplace(std::string(name), T()).first->second;
@@ -76,6 +78,17 @@ public:
     ByName<T>& all() { return map; }
 
 private:
+    // Names are a few bytes: compared in place, not through memcmp.
+    static bool sameBytes(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
     static constexpr size_t slotCount = 1024;
     struct Slot {
         std::string_view name;

@@ -2,11 +2,13 @@
 
 #include "alarms/ByteText.h"
 #include "alarms/RecordClock.h"
+#include "alarms/SideTableReader.h"
 #include "alarms/TableShape.h"
 #include "store/CDataOperator.h"
 
 #include <algorithm>
 #include <limits>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,6 +38,9 @@ struct IdState {
     int newest = 1;
     qint64 chatteringRaises = 0;
     AlarmRecordRef firstBurst;
+    // A raise came before the one read before it: its chattering is
+    // found again from its raises sorted by time.
+    bool unordered = false;
     // Standing: the longest recovered alarm and the earliest never
     // recovered one; which stood longer is known when the latest raise is.
     qint64 longestRecovered = -1;
@@ -47,62 +52,6 @@ struct IdState {
 using IdMap = ByName<IdState>;
 
 
-// The side table's rows in key order, walked beside the alarms: seek moves
-// on to the first row whose key is at or after the alarm's.
-class SideCursor
-{
-public:
-    SideCursor(PassStatement* statement, bool chunked) : statement(statement), chunked(chunked) {}
-
-    void restart()
-    {
-        if (statement)
-            statement->reset();
-        begun = false;
-        atEnd = false;
-        code = SQLITE_OK;
-    }
-    // Whether a row has the key; it is then the current row (the first of
-    // the rows with that key).
-    bool seek(qint64 key)
-    {
-        if (!statement)
-            return false;
-        if (!begun) {
-            begun = true;
-            if (chunked)
-                sqlite3_bind_int64(statement->get(), 1, key);
-            step();
-        }
-        while (!atEnd && current < key)
-            step();
-        return !atEnd && current == key;
-    }
-    sqlite3_stmt* row() const { return statement->get(); }
-    // SQLITE_OK, or the code the side table's read failed with.
-    int failure() const { return code; }
-
-private:
-    void step()
-    {
-        const int rc = sqlite3_step(statement->get());
-        if (rc == SQLITE_ROW) {
-            current = sqlite3_column_int64(statement->get(), 0);
-            return;
-        }
-        atEnd = true;
-        if (rc != SQLITE_DONE)
-            code = rc;
-    }
-
-    PassStatement* statement;
-    bool chunked;
-    bool begun = false;
-    bool atEnd = false;
-    qint64 current = 0;
-    int code = SQLITE_OK;
-};
-
 } // namespace
 
 // What the pass found out about the two tables.
@@ -113,10 +62,10 @@ struct CAlarmAnalysis::Tables {
     bool milliseconds = false;
 
     QString column(int i) const { return quoteIdentifier(main.columns[i]); }
-    // Both read in chunks of keys: the keys are the rowids.
-    bool chunkedJoin() const { return hasSide && main.keyIsRowid && side.keyIsRowid; }
-    // The alarms alone, in chunks of rowids.
-    bool chunkedAlone() const { return !hasSide && !main.rowid.isEmpty(); }
+    // The alarms in chunks of rowids: of keys where the key is the rowid
+    // (key order, for the join, at no cost), of rowids where no side table
+    // asks for key order.
+    bool mainChunked() const { return main.keyIsRowid || (!hasSide && !main.rowid.isEmpty()); }
 };
 
 // The figures as they grow, record by record.
@@ -131,7 +80,9 @@ public:
     // Intervals that saw raises. Raises come in time order, so a new
     // interval is mostly the next after the last: those are appended in
     // order, the few that come earlier than the last are kept aside.
-    std::vector<AlarmInterval> orderedIntervals;
+    // A deque: it grows without moving what it holds (a vector's copies
+    // on growth were a few percent of a pass), and becomes the figures'.
+    std::deque<AlarmInterval> orderedIntervals;
     std::map<qint64, AlarmInterval> earlierIntervals;
     // The interval of the record before, which most records share.
     qint64 currentStart = std::numeric_limits<qint64>::min();
@@ -149,13 +100,12 @@ public:
     qint64 neverRecovered = 0;
     qint64 outside = 0;
     SkippedTimeCells skipped;
-    // An ID's raise came before the one read before it: the chattering
-    // found on the way is not to be trusted.
+    // An ID's raise came before the one read before it (IdState::unordered).
     bool unordered = false;
 
     // One record of the alarm table, with the side table's row for its
     // key when it has one.
-    void add(sqlite3_stmt* row, qint64 key, std::optional<qint64> rowid, sqlite3_stmt* sideRow)
+    void add(sqlite3_stmt* row, qint64 key, std::optional<qint64> rowid, const SideTableReader::Row* sideRow)
     {
         qint64 raise = 0;
         switch (clock.read(row, RaiseColumn, raise)) {
@@ -175,8 +125,10 @@ public:
         IdState& id = ids[columnBytes(row, IdColumn)];
         if (id.raises++ == 0)
             id.first = ref;
-        if (id.recentCount > 0 && raise < id.recent[id.newest].raised)
+        if (id.recentCount > 0 && raise < id.recent[id.newest].raised) {
             unordered = true;
+            id.unordered = true;
+        }
         noteChatter(id, ref);
 
         ++total;
@@ -195,7 +147,7 @@ public:
 
         addRecover(row, id, ref);
         if (sideRow)
-            addAcknowledge(sideRow, raise);
+            addAcknowledge(*sideRow, raise);
     }
 
     AlarmInterval& intervalAt(qint64 start)
@@ -262,10 +214,10 @@ public:
         }
     }
 
-    void addAcknowledge(sqlite3_stmt* sideRow, qint64 raise)
+    void addAcknowledge(const SideTableReader::Row& sideRow, qint64 raise)
     {
-        qint64 acknowledge = 0;
-        switch (clock.read(sideRow, 1, acknowledge)) {
+        const qint64 acknowledge = sideRow.seconds;
+        switch (sideRow.cell) {
         case RecordClock::Empty: ++skipped.acknowledgeEmpty; return;
         case RecordClock::Damaged: ++skipped.acknowledgeDamaged; return;
         case RecordClock::Time: break;
@@ -309,10 +261,11 @@ AlarmFigures CAlarmAnalysis::Tally::finish()
     f.lastRaise = latest;
     f.intervals = (AlarmFigures::intervalStart(latest) - AlarmFigures::intervalStart(earliest)) / intervalSeconds + 1;
     f.per10minAverage = double(total) / double(f.intervals);
+    // The two lists of intervals, each in time order, merged; mostly the
+    // second is empty.
     if (earlierIntervals.empty()) {
         f.raisesPer10Minutes = std::move(orderedIntervals);
     } else {
-        f.raisesPer10Minutes.reserve(orderedIntervals.size() + earlierIntervals.size());
         auto earlier = earlierIntervals.begin();
         for (const AlarmInterval& interval : orderedIntervals) {
             for (; earlier != earlierIntervals.end() && earlier->first < interval.start; ++earlier)
@@ -463,63 +416,59 @@ Result CAlarmAnalysis::readAlarms(const Tables& tables, Tally& tally, const std:
     const QString table = quoteIdentifier(source.table);
     const QString cells = QStringLiteral("%1, %2, %3").arg(tables.column(2), tables.column(3), tables.column(5));
     const QString key = tables.column(0);
-    const bool chunked = tables.chunkedJoin() || tables.chunkedAlone();
-    QString mainSql;
+    const bool keyIsRowid = tables.main.keyIsRowid;
+    const bool chunked = tables.mainChunked();
+    // Keys that are no rowid are compared as numbers on both sides, the
+    // way the page joins them, in an order SQLite sorts.
+    const QString keyValue = keyIsRowid ? key : QStringLiteral("CAST(%1 AS INTEGER)").arg(key);
+    // The rowid goes along where it is not the key.
+    const bool rowidColumn = !keyIsRowid && !tables.main.rowid.isEmpty();
+    QString mainSql = QStringLiteral("SELECT %1, %2%3 FROM %4")
+                          .arg(keyValue, cells, rowidColumn ? QStringLiteral(", ") + tables.main.rowid : QString(), table);
+    if (chunked) {
+        const QString position = keyIsRowid ? key : tables.main.rowid;
+        mainSql += QStringLiteral(" WHERE %1 >= ?1 ORDER BY %1 LIMIT ?2").arg(position);
+    } else if (tables.hasSide) {
+        mainSql += rowidColumn ? QStringLiteral(" ORDER BY 1, 5") : QStringLiteral(" ORDER BY 1");
+    }
+    // Of side rows that repeat a key, the first in the table counts.
     QString sideSql;
-    if (tables.chunkedJoin()) {
-        // The key is the rowid on both sides: ranges of keys are b-tree seeks.
-        mainSql = QStringLiteral("SELECT %1, %2, %1 FROM %3 WHERE %1 >= ?1 ORDER BY %1 LIMIT ?2").arg(key, cells, table);
-        sideSql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 >= ?1 ORDER BY %1")
-                      .arg(quoteIdentifier(tables.side.columns[0]), quoteIdentifier(tables.side.columns[1]),
-                           quoteIdentifier(source.sideTable));
-    } else if (tables.chunkedAlone()) {
-        mainSql = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %3 >= ?1 ORDER BY %3 LIMIT ?2")
-                      .arg(key, cells, tables.main.rowid, table);
-    } else {
-        // Keys compared as numbers on both sides, the way the page joins
-        // them; of side rows that repeat a key the first in the table counts.
-        const QString rowid = tables.main.rowid.isEmpty() ? QStringLiteral("NULL") : tables.main.rowid;
-        mainSql = QStringLiteral("SELECT CAST(%1 AS INTEGER), %2, %3 FROM %4").arg(key, cells, rowid, table);
-        if (tables.hasSide) {
-            mainSql += QStringLiteral(" ORDER BY 1, 5");
+    const bool sideChunked = tables.side.keyIsRowid;
+    if (tables.hasSide) {
+        const QString sideKey = quoteIdentifier(tables.side.columns[0]);
+        const QString sideTime = quoteIdentifier(tables.side.columns[1]);
+        const QString sideTable = quoteIdentifier(source.sideTable);
+        if (sideChunked)
+            sideSql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 >= ?1 ORDER BY %1 LIMIT ?2").arg(sideKey, sideTime, sideTable);
+        else
             sideSql = QStringLiteral("SELECT CAST(%1 AS INTEGER), %2 FROM %3 ORDER BY 1%4")
-                          .arg(quoteIdentifier(tables.side.columns[0]), quoteIdentifier(tables.side.columns[1]),
-                               quoteIdentifier(source.sideTable),
+                          .arg(sideKey, sideTime, sideTable,
                                tables.side.rowid.isEmpty() ? QString() : QStringLiteral(", ") + tables.side.rowid);
-        }
     }
     PassStatement main(db, mainSql);
     if (!main.prepared())
         return connection.failure(main.prepareCode());
-    std::optional<PassStatement> side;
+    std::optional<SideTableReader> side;
     if (!sideSql.isEmpty()) {
-        side.emplace(db, sideSql);
-        if (!side->prepared())
+        side.emplace(connection, sideSql, sideChunked, tables.milliseconds);
+        if (side->prepareCode() != SQLITE_OK)
             return connection.failure(side->prepareCode());
     }
-    SideCursor sideRows(side ? &*side : nullptr, chunked);
-    // The rowid as the select gives it: the key itself where the key is the
-    // rowid, else its own column where the table has one.
-    const bool keyIsRowid = tables.chunkedJoin();
-    const bool hasRowid = !tables.main.rowid.isEmpty();
-    return readTable(
+    const Result read = readTable(
         connection, main, chunked,
         [&](sqlite3_stmt* row) {
             const qint64 key = sqlite3_column_int64(row, KeyColumn);
             std::optional<qint64> rowid;
             if (keyIsRowid)
                 rowid = key;
-            else if (hasRowid)
+            else if (rowidColumn)
                 rowid = sqlite3_column_int64(row, RowidColumn);
-            tally.add(row, key, rowid, sideRows.seek(key) ? sideRows.row() : nullptr);
+            tally.add(row, key, rowid, side ? side->find(key) : nullptr);
             return rowid.value_or(0);
         },
-        [&] {
-            const int failure = sideRows.failure();
-            sideRows.restart();
-            return failure;
-        },
-        progress);
+        [] { return SQLITE_OK; }, progress);
+    const Result sideRead = side ? side->finish() : Result::success();
+    return read ? sideRead : read;
 }
 
 namespace {
@@ -546,27 +495,42 @@ Result CAlarmAnalysis::readChatterInOrder(const Tables& tables, Tally& tally)
                                               recordClockFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return connection.failure(rc);
+    // Only the IDs found out of order are read again, a few of them by
+    // name; where many are, all raises are sorted.
+    std::vector<std::pair<const std::string*, IdState*>> unordered;
+    for (auto& [bytes, id] : tally.ids.all())
+        if (id.unordered)
+            unordered.emplace_back(&bytes, &id);
+    constexpr size_t namedIds = 500;
     QStringList conditions{QStringLiteral("t IS NOT NULL")};
     if (range.from)
         conditions << QStringLiteral("t >= %1").arg(*range.from);
     if (range.to)
         conditions << QStringLiteral("t <= %1").arg(*range.to);
+    QString named;
+    if (unordered.size() <= namedIds) {
+        QStringList marks;
+        for (size_t i = 0; i < unordered.size(); ++i)
+            marks << QStringLiteral("?");
+        named = QStringLiteral(" WHERE CAST(%1 AS TEXT) IN (%2)").arg(tables.column(3), marks.join(u','));
+    }
     const QString rowid = tables.main.rowid.isEmpty() ? QStringLiteral("NULL") : tables.main.rowid;
-    // MATERIALIZED keeps SQLite from reading the time twice, in the
-    // condition and in the result.
-    const QString sql =
-        QStringLiteral("WITH raises AS MATERIALIZED (SELECT CAST(%1 AS INTEGER) AS k, record_clock(%2) AS t, "
-                       "CAST(%3 AS TEXT) AS id, %4 AS r FROM %5) "
-                       "SELECT k, t, id, r FROM raises WHERE %6 ORDER BY id, t, r")
-            .arg(tables.column(0), tables.column(2), tables.column(3), rowid, quoteIdentifier(source.table),
-                 conditions.join(QStringLiteral(" AND ")));
+    const QString sql = QStringLiteral("SELECT k, t, id, r FROM (SELECT CAST(%1 AS INTEGER) AS k, record_clock(%2) AS t, "
+                                       "CAST(%3 AS TEXT) AS id, %4 AS r FROM %5%6) WHERE %7 ORDER BY id, t, r")
+                            .arg(tables.column(0), tables.column(2), tables.column(3), rowid,
+                                 quoteIdentifier(source.table), named, conditions.join(QStringLiteral(" AND ")));
     PassStatement ordered(db, sql);
     if (!ordered.prepared())
         return connection.failure(ordered.prepareCode());
-    for (auto& [bytes, id] : tally.ids.all()) {
-        id.recentCount = 0;
-        id.newest = 1;
-        id.chatteringRaises = 0;
+    if (unordered.size() <= namedIds) {
+        for (size_t i = 0; i < unordered.size(); ++i)
+            sqlite3_bind_text(ordered.get(), int(i) + 1, unordered[i].first->data(), int(unordered[i].first->size()),
+                              SQLITE_STATIC);
+    }
+    for (auto& [bytes, id] : unordered) {
+        id->recentCount = 0;
+        id->newest = 1;
+        id->chatteringRaises = 0;
     }
     IdState* id = nullptr;
     std::string current;
@@ -577,10 +541,10 @@ Result CAlarmAnalysis::readChatterInOrder(const Tables& tables, Tally& tally)
         if (!id || bytes != current) {
             current.assign(bytes);
             const auto found = tally.ids.all().find(bytes);
-            id = found == tally.ids.all().end() ? nullptr : &found->second;
-            if (!id)
-                continue;
+            id = found == tally.ids.all().end() || !found->second.unordered ? nullptr : &found->second;
         }
+        if (!id)
+            continue;
         AlarmRecordRef ref;
         ref.key = sqlite3_column_int64(row, 0);
         ref.raised = sqlite3_column_int64(row, 1);

@@ -25,10 +25,10 @@ using AlarmSource = PassSource;
 // 24 hours as counts per second.
 //
 // The acknowledge times join the alarms by key in one ordered walk over
-// both tables. A panel's tables are keyed by their rowid: then both are
-// read in chunks of keys, and between chunks the pass holds no lock on the
-// file, so an edit in the window waits for one chunk at most. Other tables
-// are read in key order that SQLite sorts once.
+// both tables (SideTableReader). A panel's tables are keyed by their rowid: then both are read in chunks
+// of keys, and between chunks the pass holds no lock on the file, so an
+// edit in the window waits for one chunk at most. Other tables are read in
+// key order that SQLite sorts once.
 //
 // Chattering needs each ID's raises in time order. A panel writes them so;
 // where the pass finds an ID's raise earlier than the one before it, it

@@ -84,6 +84,19 @@ int twoDigits(const char* p)
     return (p[0] - '0') * 10 + (p[1] - '0');
 }
 
+// Whether two texts begin with the same 10 bytes ("YYYY-MM-DD"), compared
+// as two words rather than through a call to memcmp.
+bool sameDate(const char* a, const char* b)
+{
+    quint64 a8 = 0, b8 = 0;
+    quint16 a2 = 0, b2 = 0;
+    std::memcpy(&a8, a, 8);
+    std::memcpy(&b8, b, 8);
+    std::memcpy(&a2, a + 8, 2);
+    std::memcpy(&b2, b + 8, 2);
+    return a8 == b8 && a2 == b2;
+}
+
 // "hh:mm:ss" at 11 with every digit in its place, optionally followed by
 // a dot and digits: the time of day of a canonical record time text.
 bool readCanonicalClock(std::string_view text, qint64& hour, qint64& minute, qint64& second)
@@ -216,12 +229,13 @@ struct ColumnCell {
     int i;
     int type() const { return sqlite3_column_type(statement, i); }
     qint64 integer() const { return sqlite3_column_int64(statement, i); }
+    // Up to a NUL inside it, as the grid shows the cell.
     std::optional<std::string_view> text() const
     {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
         if (!t)
             return std::nullopt;
-        return std::string_view(t, size_t(sqlite3_column_bytes(statement, i)));
+        return std::string_view(t);
     }
 };
 
@@ -234,7 +248,7 @@ struct ValueCell {
         const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
         if (!t)
             return std::nullopt;
-        return std::string_view(t, size_t(sqlite3_value_bytes(value)));
+        return std::string_view(t);
     }
 };
 
@@ -277,7 +291,7 @@ std::optional<qint64> RecordClock::parse(std::string_view text)
 {
     // Times of one day share their date: its day number is kept, and only
     // the time of day is read again.
-    if (dateCached && text.size() >= 19 && std::memcmp(text.data(), cachedDate, sizeof cachedDate) == 0) {
+    if (dateCached && text.size() >= 19 && sameDate(text.data(), cachedDate)) {
         qint64 hour = 0, minute = 0, second = 0;
         if (readCanonicalClock(text, hour, minute, second) && hour <= 23 && minute <= 59 && second <= 59)
             return cachedDays * secondsPerDay + hour * 3600 + minute * 60 + second;

@@ -141,7 +141,8 @@ struct GeneratedAlarm {
 class AlarmStream
 {
 public:
-    explicit AlarmStream(const SampleOptions& o) : random(o.seed), time(o.startMs), ids(std::max(1, o.alarmIds))
+    explicit AlarmStream(const SampleOptions& o)
+        : random(o.seed), time(o.startMs), ids(std::max(1, o.alarmIds)), quietScale(o.intervalMs / 1000.0)
     {
         std::vector<double> weights;
         for (int rank = 1; rank <= ids; ++rank)
@@ -162,7 +163,9 @@ public:
                 --flood;
                 time += 1000 + uniform(9000);
             } else {
-                time += 1000 + qint64(-60000.0 * std::log(1.0 - unit()));
+                // The quiet gap scales with intervalMs (1000: a minute on
+                // average); times keep the milliseconds of a panel's clock.
+                time += qint64((1000.0 - 60000.0 * std::log(1.0 - unit())) * quietScale);
                 if (unit() < 0.002)
                     flood = 15 + int(uniform(60));
             }
@@ -173,7 +176,7 @@ public:
                 repeatId = a.id;
             }
         }
-        a.raised = time + uniform(1000); // the milliseconds of a panel's clock
+        a.raised = time;
         const double fate = unit();
         if (fate < 0.005)
             a.recovered = 0; // never recovered
@@ -195,6 +198,7 @@ private:
     std::discrete_distribution<int> pickId;
     qint64 time;
     int ids;
+    double quietScale;
     int flood = 0;
     int repeats = 0;
     int repeatId = 0;

@@ -19,8 +19,9 @@ struct SampleOptions {
     // Alarm files: alarms as a plant raises them instead of one a second in
     // turn through eight IDs: `alarmIds` IDs of very uneven frequency,
     // floods, a few chattering IDs, some alarms that stand for days or are
-    // never recovered, and acknowledgements for most. The same `seed` gives
-    // the same file.
+    // never recovered, and acknowledgements for most; intervalMs / 1000
+    // scales the quiet gaps between alarms (a minute on average). The same
+    // `seed` gives the same file.
     bool realisticAlarms = false;
     int alarmIds = 200;
     unsigned seed = 1;
