@@ -9,11 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <map>
+#include <span>
 
 namespace {
 
 constexpr qint64 secondsPerDay = 86400;
+// Entries of a list the text report shows.
+constexpr size_t textListLength = 20;
 
 // Runs a pass with a progress line, Ctrl+C cancelling it. The result's
 // file is the one the user named.
@@ -262,8 +266,13 @@ void alarmsText(const QString& file, const AlarmFigures& f, const ClockRange& ra
                      .arg(textOf(id.id))
                      .trimmed());
 
+    // Long lists are cut for reading; JSON holds them whole.
+    const auto more = [](size_t listed) {
+        if (listed > textListLength)
+            cli::out(QStringLiteral("  ... and %1 more (--format json lists them all)").arg(listed - textListLength));
+    };
     cli::out(QStringLiteral("\nChattering alarms (3 raises or more within 60 s): %1").arg(f.chattering.size()));
-    for (const ChatteringAlarm& c : f.chattering)
+    for (const ChatteringAlarm& c : std::span(f.chattering).first(std::min(f.chattering.size(), textListLength)))
         cli::out(QStringLiteral("  %1 %2 chattering raises, first at %3 (key %4)  %5")
                      .arg(c.id, -12)
                      .arg(c.chatteringRaises)
@@ -271,9 +280,12 @@ void alarmsText(const QString& file, const AlarmFigures& f, const ClockRange& ra
                      .arg(c.firstBurst.key)
                      .arg(textOf(c.id))
                      .trimmed());
+    more(f.chattering.size());
 
-    cli::out(QStringLiteral("\nStanding alarms (active over 24 hours): %1, of %2 alarm IDs").arg(f.standing).arg(f.standingAlarms.size()));
-    for (const StandingAlarm& s : f.standingAlarms)
+    cli::out(QStringLiteral("\nStanding alarms (active over 24 hours): %1, of %2 alarm IDs, each by its longest")
+                 .arg(f.standing)
+                 .arg(f.standingAlarms.size()));
+    for (const StandingAlarm& s : std::span(f.standingAlarms).first(std::min(f.standingAlarms.size(), textListLength)))
         cli::out(QStringLiteral("  %1 longest %2, raised %3 (key %4), %5  %6")
                      .arg(s.id, -12)
                      .arg(duration(s.activeSeconds))
@@ -282,6 +294,7 @@ void alarmsText(const QString& file, const AlarmFigures& f, const ClockRange& ra
                      .arg(s.recovered ? QStringLiteral("recovered") : QStringLiteral("never recovered"))
                      .arg(textOf(s.id))
                      .trimmed());
+    more(f.standingAlarms.size());
 
     cli::out(QStringLiteral("\nAcknowledged: %1 of %2 alarms%3")
                  .arg(f.acknowledged)

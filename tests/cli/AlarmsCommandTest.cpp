@@ -3,6 +3,7 @@
 // and the exit codes.
 #include "common/TestFiles.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -182,6 +183,23 @@ TEST(AlarmsCommand, RangeAndFailures)
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.errorPart))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+}
+
+// The damaged fixtures: a summary either never reads the damaged cell
+// (the alarm fixture's is in a column the figures do not use) or says the
+// file is damaged; it never crashes or claims figures it could not read.
+TEST(AlarmsCommand, DamagedFilesFailCleanly)
+{
+    const QDir fixtures(QStringLiteral(VANTREL_SOURCE_DIR "/tests/data/damaged"));
+    for (const QString& name : fixtures.entryList({"*.db"}, QDir::Files)) {
+        for (const char* command : {"alarms", "oplog-summary"}) {
+            const CliResult r = runCli({command, fixtures.filePath(name)});
+            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << command << " " << name.toStdString();
+            if (r.exitCode == 1 && name.startsWith(QString::fromLatin1(command).left(5))) {
+                EXPECT_TRUE(r.err.contains("damaged")) << r.err.toStdString();
+            }
+        }
     }
 }
 
