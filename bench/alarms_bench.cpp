@@ -12,7 +12,7 @@
 // with the alarm IDs and the 10-minute intervals, not with the records:
 // the dense file holds 1M records in the span of the 250k one (its quiet
 // gaps a quarter as long), so as many intervals.
-#include "bench_support.h"
+#include "paired_runs.h"
 
 #include "store/SampleGenerator.h"
 

@@ -4,8 +4,6 @@
 // shell on the same data in the same run.
 #include <QString>
 
-#include <benchmark/benchmark.h>
-
 #include <functional>
 #include <string>
 #include <utility>
@@ -50,20 +48,6 @@ struct ProcessRun {
 // Runs `argv` (no shell), standard output into `outputFile` when given, and
 // ends the program when it fails.
 ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& outputFile = {});
-// Whole processes of ours and of the sqlite3 shell, run in turn round
-// after round, so load that comes and goes on a shared machine falls on
-// both alike.
-struct PairedRuns {
-    std::vector<double> ours;
-    std::vector<double> shell;
-    std::vector<double> oursCpu;
-    std::vector<double> shellCpu;
-    double peakMB = 0;
-    void add(const ProcessRun& oursRun, const ProcessRun& shellRun);
-    // Medians of both, their ratio (wall and CPU), the spread of the
-    // rounds' ratios, records per second and our peak memory.
-    void report(benchmark::State& state, int rows) const;
-};
 // vantrel-cli of the same build: $VANTREL_CLI, or beside the bench folder.
 std::string cliPath();
 // The middle value (0 for none).

@@ -7,7 +7,7 @@
 // on both alike. The 5M export shows that export all stays linear in the
 // number of records (the page-by-page LIMIT/OFFSET export grew with the
 // square). Peak memory is the largest of the process's runs.
-#include "bench_support.h"
+#include "paired_runs.h"
 
 #include <QFile>
 

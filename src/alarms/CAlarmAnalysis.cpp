@@ -7,12 +7,11 @@
 #include "store/CDataOperator.h"
 
 #include <algorithm>
-#include <limits>
 #include <deque>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -50,7 +49,6 @@ struct IdState {
 };
 
 using IdMap = ByName<IdState>;
-
 
 } // namespace
 
