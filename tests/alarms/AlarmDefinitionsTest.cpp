@@ -2,6 +2,11 @@
 // by construction, in both storages of the times.
 #include "AlarmFixture.h"
 #include "common/TestFiles.h"
+#include "store/CDataOperator.h"
+#include "store/SampleGenerator.h"
+
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -373,13 +378,47 @@ TEST(AlarmDefinitions, FailuresSayWhy)
     }
 }
 
-TEST(AlarmDefinitions, ProgressCanStopThePass)
+TEST(AlarmDefinitions, ProgressOrAnotherThreadStopsThePass)
 {
     TempFolder t;
     const QString path = t.path(QStringLiteral("alarms.db"));
     writeAlarmFile(path, {{"2026-03-01 08:00:00", "A"}});
     AlarmFigures f;
     EXPECT_EQ(analyseAlarms(path, f, {}, [](qint64) { return false; }).code, ResultCode::Cancelled);
+
+    // A window's worker runs the pass; the window cancels it from its own
+    // thread while the pass is between two chunks.
+    const QString large = t.path(QStringLiteral("large.db"));
+    SampleOptions o;
+    o.kind = SampleOptions::Alarms;
+    o.rows = 40000;
+    o.realisticAlarms = true;
+    ASSERT_EQ(writeSampleFile(large, o), 0);
+    CDataOperator store;
+    store.shapeOnly = true;
+    store.readOnly = true;
+    DataFileKind kind = UnknownFile;
+    ASSERT_EQ(store.openDataFile(large, kind), CDataOperator::Opened);
+    CAlarmAnalysis analysis(PassSource::of(store));
+    std::promise<void> progressed;
+    std::promise<void> cancelled;
+    std::future<void> cancelSent = cancelled.get_future();
+    bool first = true;
+    std::thread worker([&] {
+        const Result result = analysis.run([&](qint64) {
+            if (first) {
+                first = false;
+                progressed.set_value();
+                cancelSent.wait();
+            }
+            return true;
+        });
+        EXPECT_EQ(result.code, ResultCode::Cancelled);
+    });
+    progressed.get_future().wait();
+    analysis.cancel();
+    cancelled.set_value();
+    worker.join();
 }
 
 } // namespace

@@ -138,6 +138,17 @@ TEST(AlarmsCommand, FormatsCarryTheFigures)
     EXPECT_EQ(names, kFigureKeys + QStringList{"skipped_time_cells"});
     EXPECT_TRUE(csv.out.contains(QStringLiteral("\ntotal,%1\n").arg(json.value("total").toInteger()).mid(1)));
 
+    // Without acknowledgements the two times are null; a damaged raise
+    // time is counted under its own key.
+    const QString bare = t.path(QStringLiteral("bare.db"));
+    ASSERT_EQ(runCli({"sample", "alarms", bare, "--rows", "20"}).exitCode, 0);
+    execSql(bare, QStringLiteral("DROP TABLE AlarmTableSideTable; UPDATE AlarmTable SET TriggerTime = 'x' WHERE AlarmNo = 3;"));
+    const QJsonObject unacknowledged = alarmsJson({bare});
+    EXPECT_TRUE(unacknowledged.value("ack_median_s").isNull());
+    EXPECT_TRUE(unacknowledged.value("ack_p90_s").isNull());
+    EXPECT_EQ(unacknowledged.value("total").toInteger(), 19);
+    EXPECT_EQ(unacknowledged.value("skipped_time_cells").toObject().value("raise_damaged").toInteger(), 1);
+
     // Text: the figures beside the guide's, with the alarm texts.
     const CliResult text = runCli({"alarms", path, "--alarm-language", "1"});
     ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
