@@ -34,6 +34,9 @@ struct DocumentSettings {
     QString tempFolder;
     // The alarm-text language the run has chosen.
     int alarmTextLanguage = 0;
+    // The file is only looked at (a PDF of its curves): opened read-only,
+    // so nothing, not even a checkpoint of its -wal, is written to it.
+    bool readOnly = false;
 };
 
 // One open data-record file. The document owns the file's store; the page
