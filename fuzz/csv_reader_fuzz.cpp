@@ -1,8 +1,9 @@
 // libFuzzer target for CsvReader. The first byte picks the options, the
-// second the chunk size; the rest is the input. The records read with that
-// chunk size must equal those read in one chunk, and going back to a record
-// must give it again: both catch faults in the chunk and cache handling that
-// a crash alone would not show.
+// second the chunk size; the rest is the input (seeds in
+// fuzz/corpus/csv_reader). The records read with that chunk size must equal
+// those read in one chunk, and going back to a record must give it again:
+// both catch faults in the chunk and cache handling that a crash alone
+// would not show.
 #include "csv/CsvReader.h"
 
 #include <cstdint>
@@ -33,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    const std::uint32_t options = data[0] & 0x0F; // TextMode needs a file
+    // Every option but TextMode, which needs a file; StrictEnd is what the
+    // import reads with.
+    const std::uint32_t options = data[0] & (0x0F | CsvReader::StrictEnd);
     const std::int64_t bufferSize = 1 + data[1] % 17;
     const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 

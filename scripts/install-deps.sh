@@ -2,6 +2,9 @@
 # Installs every Debian package Vantrel needs to build, test and run.
 # Packages already installed are skipped; apt-get update runs only when
 # something is missing, so a second run costs a second.
+#   scripts/install-deps.sh          build, test, run
+#   scripts/install-deps.sh --fuzz   also clang with its sanitizer and
+#                                    libFuzzer runtimes (.ci/run's fuzz step)
 set -euo pipefail
 
 PACKAGES=(
@@ -10,7 +13,7 @@ PACKAGES=(
     libqcustomplot-dev libqcustomplot2.1-qt6
     libqt6svg6 adwaita-icon-theme
     libsqlite3-dev sqlite3
-    liblog4cplus-dev libpugixml-dev libcsv-dev libxlsxwriter-dev
+    liblog4cplus-dev libpugixml-dev libcsv-dev libxlsxwriter-dev libminizip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-noto-cjk
     # Printing: the PDF tests read their files back with pdfinfo/pdftotext.
@@ -19,6 +22,10 @@ PACKAGES=(
     # the desktop-entry and metainfo checks, reading a workbook back.
     dpkg-dev file librsvg2-bin desktop-file-utils appstream unzip
 )
+if [ "${1:-}" = "--fuzz" ]; then
+    # libFuzzer and clang's ASan/UBSan runtimes live in libclang-rt-dev.
+    PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

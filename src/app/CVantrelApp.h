@@ -72,8 +72,10 @@ public:
     bool deleteFolder(const QString& path);
     // Whether another process runs this program's executable (by file
     // name). The calling process does not count, so the leftover folder of
-    // a crashed run is cleaned at the next start.
-    bool isProcessRunning() const;
+    // a crashed run is cleaned at the next start. Virtual for tests, whose
+    // runner shares its name with the runners of other checkouts on the
+    // same machine.
+    virtual bool isProcessRunning() const;
     static bool isProcessRunning(const QString& executableName);
 
     // Opens each file (given on the command line or dropped onto the

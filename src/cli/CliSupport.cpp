@@ -2,6 +2,7 @@
 
 #include "store/CDataOperator.h"
 #include "util/NewFile.h"
+#include "util/Settings.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,12 +12,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace cli {
 namespace {
 
 volatile std::sig_atomic_t interruptFlag = 0;
+bool outputClosed = false;
 
 void onInterrupt(int)
 {
@@ -64,15 +67,47 @@ void out(const QString& line)
     std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
 }
 
+void prepareStandardStreams()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // open() takes the lowest free descriptor, which is this one.
+        const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (held != fd && held >= 0)
+            ::close(held);
+        if (fd == STDOUT_FILENO)
+            outputClosed = true;
+    }
+}
+
+bool standardOutputClosed()
+{
+    return outputClosed;
+}
+
+int failStandardOutput(int error, const QString& addition)
+{
+    const QString text = error == EPIPE || error == EBADF
+        ? QStringLiteral("standard output is closed")
+        : QStringLiteral("standard output: ") + systemErrorText(error ? error : EIO);
+    std::fprintf(stderr, "vantrel-cli: %s%s\n", text.toLocal8Bit().constData(), addition.toLocal8Bit().constData());
+    return Failed;
+}
+
 bool finishOutput(const QString& newFile)
 {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-        return true;
-    const int error = errno;
-    QString cause = systemErrorText(error ? error : EIO);
+    int error = EBADF;
+    if (!outputClosed) {
+        if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+            return true;
+        error = errno;
+    }
+    QString addition;
     if (!newFile.isEmpty() && QFile::remove(newFile))
-        cause += QStringLiteral("; %1 was removed, its name could not be reported").arg(newFile);
-    fail(QStringLiteral("standard output"), cause);
+        addition = QStringLiteral("; %1 was removed, its name could not be reported").arg(newFile);
+    failStandardOutput(error, addition);
     return false;
 }
 
@@ -121,6 +156,20 @@ bool takeOption(QStringList& args, const QString& name, QString* value, bool* pr
     *value = args[i + 1];
     args.remove(i, 2);
     return true;
+}
+
+QString rowsPerPageUsage()
+{
+    return QStringLiteral("--rows-per-page takes a number from 1 to %1").arg(settings::RowsPerPageLimit);
+}
+
+bool takeRowsPerPage(QStringList& args, int* rows)
+{
+    QString text;
+    bool present = false;
+    if (!takeOption(args, QStringLiteral("--rows-per-page"), &text, &present))
+        return false;
+    return !present || parseInt(text, 1, settings::RowsPerPageLimit, rows);
 }
 
 bool takeFlag(QStringList& args, const QString& name)

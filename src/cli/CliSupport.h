@@ -19,9 +19,9 @@ int fail(const QString& file, const QString& cause);
 int usage(const QString& message);
 void out(const QString& line);
 // Flushes standard output. False (with the failure reported on stderr)
-// when it could not be written - a full disk, a closed pipe - so a command
-// whose result is a printed path does not claim success for a path nobody
-// received. `newFile`, when given, is removed then: a file whose name is
+// when it could not be written - a full disk, a closed pipe or descriptor -
+// so a command whose result is a printed path does not claim success for a
+// path nobody received. `newFile`, when given, is removed then: a file whose name is
 // lost is of no use and would look like the work of a later run.
 bool finishOutput(const QString& newFile = QString());
 
@@ -57,6 +57,28 @@ QString csvField(const QString& text);
 QString csvLine(const QStringList& fields);
 // A whole positive number within [low, high].
 bool parseInt(const QString& text, int low, int high, int* value);
+// Takes "--rows-per-page N" out of args into *rows (left alone when the
+// option is absent). False, for a usage error, when N is missing or lies
+// outside 1…100000, the bound the application keeps too: a page is held in
+// memory whole, and a page of a billion rows was only an out-of-memory
+// abort.
+bool takeRowsPerPage(QStringList& args, int* rows);
+QString rowsPerPageUsage();
+
+// Makes the process fit for writing to a pipe or a closed descriptor:
+// SIGPIPE no longer kills it mid-command (a write then fails with EPIPE
+// and the command reports it and cleans up), and a standard descriptor
+// the caller closed is held by /dev/null, so a file the command opens
+// never takes descriptor 1 or 2 and receives what was meant for the
+// terminal. Whether standard output was closed is remembered for
+// finishOutput.
+void prepareStandardStreams();
+bool standardOutputClosed();
+// The one failure line for standard output that could not take what was
+// written to it (`error` an errno): "standard output is closed" for a pipe
+// whose reader has gone or a closed descriptor, "standard output: the disk
+// is full" and the like otherwise. Returns Failed.
+int failStandardOutput(int error, const QString& addition = QString());
 
 // While one lives, Ctrl+C, SIGTERM (kill, timeout) and SIGHUP no longer
 // kill the process but set a flag that the command's progress callback

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <climits>
 #include <ostream>
 #include <unistd.h>
@@ -42,26 +43,24 @@ int runExportCommand(const QStringList& arguments)
 {
     QStringList args = arguments;
     QString pageText;
-    QString rowsText = QStringLiteral("1000");
     QString languageText = QStringLiteral("0");
     QString encodingText;
     QString formatText;
     bool onePage = false;
     bool encodingGiven = false;
     bool formatGiven = false;
+    int rowsPerPage = 1000;
+    if (!cli::takeRowsPerPage(args, &rowsPerPage))
+        return cli::usage(QStringLiteral("export: ") + cli::rowsPerPageUsage());
     if (!cli::takeOption(args, QStringLiteral("--page"), &pageText, &onePage)
-        || !cli::takeOption(args, QStringLiteral("--rows-per-page"), &rowsText)
         || !cli::takeOption(args, QStringLiteral("--alarm-language"), &languageText)
         || !cli::takeOption(args, QStringLiteral("--encoding"), &encodingText, &encodingGiven)
         || !cli::takeOption(args, QStringLiteral("--format"), &formatText, &formatGiven))
         return cli::usage(QStringLiteral("export: an option is missing its value"));
     int page = 1;
-    int rowsPerPage = 1000;
     int alarmLanguage = 0;
     if (onePage && !cli::parseInt(pageText, 1, INT_MAX, &page))
         return cli::usage(QStringLiteral("export: --page takes a page number from 1"));
-    if (!cli::parseInt(rowsText, 1, INT_MAX, &rowsPerPage))
-        return cli::usage(QStringLiteral("export: --rows-per-page takes a positive number"));
     if (!cli::parseInt(languageText, 0, 7, &alarmLanguage))
         return cli::usage(QStringLiteral("export: --alarm-language takes 0 to 7"));
     for (const QString& word : args) {
@@ -88,6 +87,8 @@ int runExportCommand(const QStringList& arguments)
         return cli::usage(QStringLiteral("export: --encoding is for CSV; a workbook has its own"));
     if (workbook && toStandardOutput)
         return cli::usage(QStringLiteral("export: a workbook cannot go to standard output"));
+    if (toStandardOutput && cli::standardOutputClosed())
+        return cli::failStandardOutput(EBADF);
 
     CDataOperator store;
     DataFileKind kind = UnknownFile;
@@ -119,7 +120,7 @@ int runExportCommand(const QStringList& arguments)
                              : CsvExport::exportAll(stream, store, view, progressTo(bar), encoding);
             stream.flush();
             if (buffer.error() != 0 && !result.cancelled)
-                result = CsvResult::failure(QStringLiteral("ExportDlg"), 3, systemErrorText(buffer.error()));
+                return cli::failStandardOutput(buffer.error());
         } else if (workbook) {
             result = onePage ? XlsxExport::exportPage(out, store, view)
                              : XlsxExport::exportAll(out, store, view, progressTo(bar));
@@ -166,6 +167,11 @@ int runImportCommand(const QStringList& arguments)
     {
         cli::Progress bar(QStringLiteral("import"));
         result = CsvImport::importCsv(csv, out, progressTo(bar), encoding);
+    }
+    if (!result.ok && !result.cancelled && !result.detail.startsWith(csv + QStringLiteral(": "))) {
+        // Writing the new file failed: the detail names that file.
+        std::fprintf(stderr, "vantrel-cli: %s\n", result.detail.toLocal8Bit().constData());
+        return cli::Failed;
     }
     if (!result.ok)
         return reportFailure(result, csv);

@@ -111,6 +111,7 @@ int writeCurves(const QString& file, const QString& out, int page, int rowsPerPa
         // No temporary folder: the command only reads, and keeps no journal.
         DocumentSettings settings;
         settings.rowsPerPage = rowsPerPage;
+        settings.readOnly = true;
         CVantrelDoc doc(settings);
         doc.SetPathName(file, false);
         if (!doc.OnOpenDocument(file) || (page != 1 && doc.openPage(page) != CVantrelDoc::PageOpened)) {
@@ -150,21 +151,19 @@ bool pdfCanDrawCurves()
 int runPdfCommand(QStringList args)
 {
     QString pageText;
-    QString rowsText = QStringLiteral("1000");
     QString languageText = QStringLiteral("0");
     bool onePage = false;
+    int rowsPerPage = 1000;
+    if (!cli::takeRowsPerPage(args, &rowsPerPage))
+        return cli::usage(QStringLiteral("pdf: ") + cli::rowsPerPageUsage());
     if (!cli::takeOption(args, QStringLiteral("--page"), &pageText, &onePage)
-        || !cli::takeOption(args, QStringLiteral("--rows-per-page"), &rowsText)
         || !cli::takeOption(args, QStringLiteral("--language"), &languageText))
         return cli::usage(QStringLiteral("pdf: an option is missing its value"));
     const bool curves = cli::takeFlag(args, curvesFlag);
     int page = 1;
-    int rowsPerPage = 1000;
     int language = 0;
     if (onePage && !cli::parseInt(pageText, 1, INT_MAX, &page))
         return cli::usage(QStringLiteral("pdf: --page takes a page number from 1"));
-    if (!cli::parseInt(rowsText, 1, 100000, &rowsPerPage))
-        return cli::usage(QStringLiteral("pdf: --rows-per-page takes a number from 1 to 100000"));
     if (!cli::parseInt(languageText, 0, 1, &language))
         return cli::usage(QStringLiteral("pdf: --language takes 0 (Simplified Chinese) or 1 (English)"));
     for (const QString& word : args) {
@@ -183,15 +182,12 @@ int runPdfCommand(QStringList args)
     if (source.exists() && QFileInfo(out).exists() && source.canonicalFilePath() == QFileInfo(out).canonicalFilePath())
         return cli::fail(out, QStringLiteral("is the data-record file itself"));
 
+    // Read-only, as every command that only reads: a -wal beside the file
+    // stays, unchecked and unremoved.
     CDataOperator store;
-    store.setRowsPerPage(rowsPerPage);
     DataFileKind kind = UnknownFile;
-    const int opened = store.openDataFile(file, kind);
-    if (opened == CDataOperator::NothingAtPath)
-        return cli::fail(file, QStringLiteral("no such file"));
-    if (opened != CDataOperator::Opened)
-        return cli::fail(file, store.recordCount == 0 ? QStringLiteral("the shown table has no records")
-                                                      : QStringLiteral("not a data-record file, or it cannot be read"));
+    if (const int rc = cli::openForReading(store, file, rowsPerPage, &kind))
+        return rc;
     if (kind != SampleData)
         return cli::fail(file, QStringLiteral("only files of sampled data can be printed"));
     if (page > store.pageCount())

@@ -19,22 +19,13 @@ const char* kindName(int kind)
     }
 }
 
-bool parseRowsPerPage(QStringList& args, int* rows)
-{
-    QString text;
-    bool present = false;
-    if (!cli::takeOption(args, QStringLiteral("--rows-per-page"), &text, &present))
-        return false;
-    return !present || cli::parseInt(text, 1, 100000, rows);
-}
-
 } // namespace
 
 int runInfoCommand(QStringList args)
 {
     int rowsPerPage = 1000;
-    if (!parseRowsPerPage(args, &rowsPerPage))
-        return cli::usage(QStringLiteral("--rows-per-page takes a number from 1 to 100000"));
+    if (!cli::takeRowsPerPage(args, &rowsPerPage))
+        return cli::usage(cli::rowsPerPageUsage());
     if (args.size() != 1)
         return cli::usage(QStringLiteral("usage: vantrel-cli info FILE [--rows-per-page N]"));
     CDataOperator store;

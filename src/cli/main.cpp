@@ -92,6 +92,9 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a file: a closed standard output must not lend
+    // its descriptor to the database a command writes.
+    cli::prepareStandardStreams();
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QStringList args = app->arguments().mid(1);
     if (args.isEmpty())

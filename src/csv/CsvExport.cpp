@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -28,6 +30,57 @@ CsvResult noData()
     return CsvResult::failure(QStringLiteral("InfoDlg"), 7, QStringLiteral("there is no data to export"));
 }
 
+// A number as SQLite writes INTEGER and REAL values: a sign, digits with
+// at most one '.', and an exponent ("-12.5", "1.0e+20").
+bool isNumeral(std::string_view text)
+{
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+// A spreadsheet opening a CSV file takes a cell that begins with '=', '+',
+// '-' or '@' for a formula (and a tab or carriage return in front of one
+// for the same), and a formula can start programs: an operation log holds
+// whatever operators typed. OWASP's advice for CSV meant for spreadsheets
+// is a "'" before such a cell, which shows it as the text it is. Numbers
+// ("-12.5") are left as they are.
+bool mayBeTakenForFormula(const std::string& field)
+{
+    if (field.empty())
+        return false;
+    switch (field.front()) {
+    case '=':
+    case '@':
+    case '\t':
+    case '\r': return true;
+    case '+':
+    case '-': return !isNumeral(field);
+    default: return false;
+    }
+}
+
 // One export's writer, on the caller's stream or, for an encoding other
 // than UTF-8, on a transcoding stream in front of it.
 class Session
@@ -35,6 +88,10 @@ class Session
 public:
     bool begin(std::ostream& out, const PageView& view, Encoding encoding)
     {
+        // The file for spreadsheets: formulas kept from running, and no
+        // marker for the import on the last column name, which a
+        // spreadsheet would show as a stray character in the header.
+        forSpreadsheets = encoding == Encoding::Utf8Bom;
         std::ostream* target = &out;
         if (encoding == Encoding::Gb18030) {
             transcoder = std::make_unique<Utf8TranscodingBuffer>(out, "GB18030");
@@ -52,7 +109,17 @@ public:
         return header(view);
     }
 
-    bool write(const ExportRecords::Fields& fields) { return writer.WriteRow(fields); }
+    bool write(const ExportRecords::Fields& fields)
+    {
+        if (!forSpreadsheets || std::none_of(fields.begin(), fields.end(), mayBeTakenForFormula))
+            return writer.WriteRow(fields);
+        guarded = fields;
+        for (std::string& field : guarded) {
+            if (mayBeTakenForFormula(field))
+                field.insert(field.begin(), '\'');
+        }
+        return writer.WriteRow(guarded);
+    }
 
     // Hands what a transcoding stream still holds to the caller's stream.
     CsvResult end(CsvResult result)
@@ -76,7 +143,7 @@ private:
     {
         QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         const QStringList& columns = view.page.columns;
-        const qsizetype markerAt = view.fileKind == SampleData ? view.displayColumnCount - 1 : -1;
+        const qsizetype markerAt = view.fileKind == SampleData && !forSpreadsheets ? view.displayColumnCount - 1 : -1;
         std::vector<std::string> fields(size_t(columns.size()));
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const QString name = i == markerAt ? columns[i] + QChar(0x02) : columns[i];
@@ -84,9 +151,11 @@ private:
             field.resize(size_t(encoder.requiredSpace(name.size())));
             field.resize(size_t(encoder.appendToBuffer(field.data(), name) - field.data()));
         }
-        return writer.WriteRow(fields);
+        return write(fields);
     }
 
+    bool forSpreadsheets = false;
+    ExportRecords::Fields guarded;
     std::unique_ptr<Utf8TranscodingBuffer> transcoder;
     std::unique_ptr<std::ostream> transcoded;
     CsvWriter writer;

@@ -16,7 +16,10 @@ class CDataOperator;
 // end in CR LF, text is UTF-8 without a byte-order mark unless another
 // encoding is asked for (CsvEncoding.h). The header's last
 // name of a SampleData file ends in the byte 0x02, which the import takes as
-// the sign to write DataGrpData again. Results: "InfoDlg" 7 nothing to
+// the sign to write DataGrpData again. The file for spreadsheets (UTF-8
+// with a byte-order mark) is written for reading, not for importing: it
+// has no marker, and a text that a spreadsheet would take for a formula
+// gets a "'" in front. Results: "InfoDlg" 7 nothing to
 // export, "ExportDlg" 3 the file cannot be written, "ExportDlg" 13 done.
 //
 // A file export writes a temporary file beside the target and renames it

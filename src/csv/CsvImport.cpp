@@ -37,14 +37,81 @@ CsvResult failed(const QString& detail)
     return CsvResult::failure(module, failedKey, detail);
 }
 
+// SQLite results that come from writing the new file, not from what the
+// CSV holds.
+bool isOutputFault(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_NOLFS:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return true;
+    default: return false;
+    }
+}
+
+// Said as a broken quote is: the record (the header is record 1) and the
+// field, counted from 1.
+QString fieldFault(const QString& csvPath, quint64 record, size_t field, const char* fault)
+{
+    return QStringLiteral("%1: record %2: field %3 %4").arg(csvPath).arg(record).arg(field + 1).arg(QLatin1String(fault));
+}
+
 // How field bytes become text. Utf8 repairs invalid sequences into U+FFFD;
 // Utf8OrElse stops at the first one instead (notUtf8 is then set), so the
 // import can start again reading the file as GB18030.
 enum class FieldText { Utf8, Utf8OrElse, Gb18030 };
 
-// Fields are taken as zero-terminated text: bytes after a NUL are dropped.
-// Valid UTF-8 (nearly every field) is bound as it lies in the reader's row,
-// without a copy.
+// Whether `bytes` end inside a GB18030 character: a lead byte (0x81-0xFE)
+// without its second byte, or a four-byte character (lead, digit, lead,
+// digit) cut short. ICU's decoder drops such a tail without a trace, so it
+// is looked for here; a field can only end there when the file was cut or
+// its writer cut a text by bytes.
+bool endsInsideGb18030Character(QByteArrayView bytes)
+{
+    const auto at = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        if (at(i) < 0x81 || at(i) == 0xFF) {
+            ++i; // ASCII, or a byte no character begins with
+            continue;
+        }
+        if (i + 1 == bytes.size())
+            return true;
+        const qsizetype length = at(i + 1) >= 0x30 && at(i + 1) <= 0x39 ? 4 : 2;
+        if (i + length > bytes.size())
+            return true;
+        i += length;
+    }
+    return false;
+}
+
+// Whether `bytes` end inside a UTF-8 character: the last lead byte asks for
+// more continuation bytes than follow it.
+bool endsInsideUtf8Character(QByteArrayView bytes)
+{
+    const auto at = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    for (qsizetype back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const unsigned char c = at(bytes.size() - back);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: the lead lies further back
+        const qsizetype length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        return length > back;
+    }
+    return false;
+}
+
+// Field bytes as text. A field that holds a NUL byte, or that ends inside
+// a multi-byte character, is refused (`fault` says why) instead of being
+// cut at the NUL or losing its last character without a word. Valid UTF-8
+// (nearly every field) is bound as it lies in the reader's row, without a
+// copy.
 class FieldDecoder
 {
 public:
@@ -58,10 +125,14 @@ public:
 
     // The file held bytes that are not UTF-8 (Utf8OrElse only).
     bool notUtf8 = false;
+    // Why the last field cannot be imported, or null.
+    const char* fault = nullptr;
 
     QString toString(const std::string& field)
     {
-        const QByteArrayView bytes(field.data(), textLength(field));
+        const QByteArrayView bytes(field);
+        if (!check(bytes, isAsciiText(field.data(), field.size())))
+            return QString();
         if (text == FieldText::Gb18030)
             return gb18030.decode(bytes);
         if (text == FieldText::Utf8OrElse && !bytes.isValidUtf8())
@@ -72,10 +143,12 @@ public:
     // The field as valid UTF-8; `spare` holds it when it had to be converted.
     std::string_view utf8Text(const std::string& field, std::string& spare)
     {
-        const qsizetype length = textLength(field);
-        const QByteArrayView bytes(field.data(), length);
-        if (isAsciiText(field.data(), size_t(length)) || (text != FieldText::Gb18030 && bytes.isValidUtf8()))
-            return std::string_view(field.data(), size_t(length));
+        const QByteArrayView bytes(field);
+        const bool ascii = isAsciiText(field.data(), field.size());
+        if (!check(bytes, ascii))
+            return {};
+        if (ascii || (text != FieldText::Gb18030 && bytes.isValidUtf8()))
+            return std::string_view(field);
         if (text == FieldText::Utf8OrElse)
             notUtf8 = true;
         spare = QString(text == FieldText::Gb18030 ? gb18030.decode(bytes) : utf8.decode(bytes)).toUtf8().toStdString();
@@ -83,10 +156,17 @@ public:
     }
 
 private:
-    static qsizetype textLength(const std::string& field)
+    bool check(QByteArrayView bytes, bool ascii)
     {
-        const void* nul = std::memchr(field.data(), 0, field.size());
-        return nul ? static_cast<const char*>(nul) - field.data() : qsizetype(field.size());
+        if (std::memchr(bytes.data(), 0, size_t(bytes.size())))
+            fault = "holds a NUL byte";
+        else if (ascii)
+            return true;
+        else if (text == FieldText::Gb18030 && endsInsideGb18030Character(bytes))
+            fault = "ends inside a GB18030 character (the file may be cut short)";
+        else if (text == FieldText::Utf8 && !bytes.isValidUtf8() && endsInsideUtf8Character(bytes))
+            fault = "ends inside a UTF-8 character (the file may be cut short)";
+        return fault == nullptr;
     }
 
     FieldText text;
@@ -222,6 +302,8 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
     QStringList names;
     for (size_t i = 0; i < count; ++i) {
         QString name = decoder.toString(reader.row[i]);
+        if (decoder.fault)
+            return failed(fieldFault(csvPath, 1, i, decoder.fault));
         if (sampleData && i + 1 == count && name.endsWith(QChar(0x02)))
             name.chop(1);
         // Quoted as identifiers, so quotes, commas and blanks in a header
@@ -238,16 +320,28 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
     // name itself is taken only at the end, so two imports in one second
     // (or in two processes) get two names and a killed one leaves none.
     const auto seconds = quint32(std::time(nullptr));
+    const QString intendedPath = outPath.isEmpty() ? newDataFilePath(csvPath, seconds) : outPath;
     NewFile target;
-    if (!target.create(outPath.isEmpty() ? newDataFilePath(csvPath, seconds) : outPath))
-        return failed(target.error());
+    if (!target.create(intendedPath))
+        return failed(intendedPath + QStringLiteral(": could not be written: ") + systemErrorText(target.errorNumber()));
 
     const qint64 csvSize = QFileInfo(csvPath).size();
     RecordInserter file;
+    // A full disk or a failing write is the new file's fault and names it
+    // (by the name it was to have: the temporary's means nothing to the
+    // user); a name SQLite refuses or a field too big is the CSV's.
+    const auto insertFailure = [&] {
+        if (isOutputFault(file.errorCode())) {
+            const QString plain = describeSqliteCode(file.errorCode());
+            return failed(intendedPath + QStringLiteral(": could not be written: ")
+                          + (plain.isEmpty() ? file.error() : plain));
+        }
+        return failed(csvPath + QStringLiteral(": ") + file.error());
+    };
     if (!file.open(target.tempPath())
         || !file.exec(QStringLiteral("create table %1(%2);").arg(table, definitions.join(u',')))
         || !file.prepare(table, names) || !file.exec(QStringLiteral("begin")))
-        return failed(csvPath + QStringLiteral(": ") + file.error());
+        return insertFailure();
 
     std::string converted;
     qint64 records = 0;
@@ -264,13 +358,15 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
                 file.addNull();
             else
                 file.addText(decoder.utf8Text(row[k], converted));
+            if (decoder.fault)
+                return failed(fieldFault(csvPath, reader.recordNumber, k, decoder.fault));
         }
         if (decoder.notUtf8) {
             *notUtf8 = true;
             return CsvResult();
         }
         if (!file.endRecord())
-            return failed(csvPath + QStringLiteral(": ") + file.error());
+            return insertFailure();
         if (++records % progressEvery == 0 && progress && !progress(bytesDone(), csvSize))
             return CsvResult::cancel();
     }
@@ -283,7 +379,7 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
     if (records == 0)
         return failed(csvPath + QStringLiteral(": the file holds no record after its header"));
     if (!file.flush() || !file.exec(QStringLiteral("commit")) || !file.close())
-        return failed(csvPath + QStringLiteral(": ") + file.error());
+        return insertFailure();
 
     QString newPath = outPath;
     bool named = !outPath.isEmpty() && target.commit(outPath);

@@ -19,7 +19,11 @@
 // opens a field and never closes and a file with no record after its
 // header. The new file is built under a temporary name and renamed into
 // place when complete, so whatever fails, is cancelled or is killed leaves
-// no new file behind.
+// no new file behind. A field holding a NUL byte, or ending inside a
+// multi-byte character, fails the import with its record and field number
+// rather than losing what follows. `detail` begins with the file at fault
+// and ": " - the CSV, or the new file when writing it failed (a full
+// disk).
 //
 // Text: UTF-8 with or without a byte-order mark, UTF-16 with one; a file
 // that is not valid UTF-8 is read as GB18030 (what a spreadsheet on a

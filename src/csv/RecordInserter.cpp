@@ -127,8 +127,10 @@ bool RecordInserter::close()
 
 bool RecordInserter::remember()
 {
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+    }
     vlog::debugOutput(text);
     return false;
 }

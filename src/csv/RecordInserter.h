@@ -43,8 +43,9 @@ public:
     bool flush();
     bool close();
 
-    // SQLite's text of the first failure.
+    // SQLite's text and result code of the first failure.
     const QString& error() const { return text; }
+    int errorCode() const { return code; }
 
 private:
     bool insert(sqlite3_stmt* statement, std::size_t firstField, std::size_t fields);
@@ -66,4 +67,5 @@ private:
     };
     std::vector<Field> fields;
     QString text;
+    int code = 0;
 };

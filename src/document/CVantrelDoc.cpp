@@ -161,6 +161,7 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
         return false;
     }
     fileStore.setRowsPerPage(fromApplication.rowsPerPage);
+    fileStore.readOnly = fromApplication.readOnly;
     userFilePath = path;
 
     DataFileKind kind = fileKind;
@@ -172,7 +173,7 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
     fileKind = kind;
     recordCount = fileStore.recordCount;
     if (recordCount == 0) {
-        showInfo(langkeys::InfoDlgKey::NoRecords);
+        showInfo(langkeys::InfoDlgKey::NoRecords, openProblem());
         return false;
     }
 
@@ -569,11 +570,16 @@ bool CVantrelDoc::hasExportableData()
     return false;
 }
 
-// What the store says beyond "not a valid data-record file", which the
-// message says already: a file locked by another program, a damaged one.
+// The file, which the message does not name (files named on the command
+// line open one after another, and a refusal must say which), and what the
+// store says beyond "not a valid data-record file", which the message says
+// already: a file locked by another program, a damaged one.
 QString CVantrelDoc::openProblem() const
 {
-    return (fileStore.errorCode & 0xFF) == SQLITE_NOTADB ? QString() : describeSqliteCode(fileStore.errorCode);
+    const QString file = QDir::toNativeSeparators(QFileInfo(userFilePath).absoluteFilePath());
+    const QString problem =
+        (fileStore.errorCode & 0xFF) == SQLITE_NOTADB ? QString() : describeSqliteCode(fileStore.errorCode);
+    return problem.isEmpty() ? file : file + u'\n' + problem;
 }
 
 void CVantrelDoc::showInfo(int key, const QString& detail) const

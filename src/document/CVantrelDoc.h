@@ -39,6 +39,9 @@ struct DocumentSettings {
     QString tempFolderBase;
     // The alarm-text language the run has chosen.
     int alarmTextLanguage = 0;
+    // The file is only looked at (a PDF of its curves): opened read-only,
+    // so nothing, not even a checkpoint of its -wal, is written to it.
+    bool readOnly = false;
 };
 
 // One open data-record file. The document owns the file's store; the page

@@ -71,7 +71,9 @@ int CDataOperator::pageCount() const
 {
     if (recordCount <= 0 || rowsPerPage <= 0)
         return 0;
-    return (recordCount + rowsPerPage - 1) / rowsPerPage;
+    // Not (count + size - 1) / size: that passes INT_MAX for a page size
+    // near it and came out negative.
+    return recordCount / rowsPerPage + (recordCount % rowsPerPage != 0 ? 1 : 0);
 }
 
 bool CDataOperator::isTimeColumn(int i) const
@@ -277,11 +279,18 @@ void CDataOperator::findPageStarts(qint64 records)
         maxRowid = high;
         pagedRecords = records;
 
-        if (records > 0 && high - low + 1 == records) {
+        // Rowids may lie anywhere in the 64-bit range; their span is
+        // taken unsigned, where it cannot overflow.
+        if (records > 0 && low <= high && quint64(high) - quint64(low) == quint64(records - 1)) {
             // Rowids without gaps, the usual case for a panel's file: the
-            // starts follow from the count without reading a record.
-            for (qint64 start = low; start <= high; start += rowsPerPage)
+            // starts follow from the count without reading a record. A
+            // step past the highest rowid would overflow, so the loop
+            // stops while the rest fits in a page.
+            for (qint64 start = low;; start += rowsPerPage) {
                 pageStarts.push_back(start);
+                if (quint64(high) - quint64(start) < quint64(rowsPerPage))
+                    break;
+            }
         } else {
             CppSQLite3Query rows = db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(rowidName, table));
             qint64 n = 0;

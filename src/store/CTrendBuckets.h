@@ -56,8 +56,10 @@ public:
     // NaN for a bucket that holds no record.
     double low(int b, int column) const { return lows[size_t(b) * size_t(columnCount()) + size_t(column)]; }
     double high(int b, int column) const { return highs[size_t(b) * size_t(columnCount()) + size_t(column)]; }
-    double* lowsOf(int b) { return &lows[size_t(b) * size_t(columnCount())]; }
-    double* highsOf(int b) { return &highs[size_t(b) * size_t(columnCount())]; }
+    // Pointers, not &lows[...]: a file of only key and time columns has no
+    // value column, and indexing its empty vectors is undefined.
+    double* lowsOf(int b) { return lows.data() + size_t(b) * size_t(columnCount()); }
+    double* highsOf(int b) { return highs.data() + size_t(b) * size_t(columnCount()); }
     int columnCount() const { return int(valueColumns.size()); }
 
     qint64 recordCount() const { return records; }

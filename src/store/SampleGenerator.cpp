@@ -1,6 +1,7 @@
 #include "store/SampleGenerator.h"
 
 #include "store/CDataOperator.h"
+#include "util/NewFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -26,9 +29,10 @@ public:
             sqlite3_close(db);
     }
 
+    // `path` is an empty file made for it (NewFile), which SQLite takes
+    // for a new database.
     bool open(const QString& path)
     {
-        QFile::remove(path);
         if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
             return fail();
         // A generated file is either finished or thrown away, so the
@@ -330,38 +334,73 @@ bool writeOperationLogs(Writer& w, const SampleOptions& o)
     return true;
 }
 
-} // namespace
+int failed(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return -1;
+}
 
-int writeSampleFile(const QString& path, const SampleOptions& options, QString* error)
+// Fills a new database at `path` (a missing file, or an empty one).
+bool fill(const QString& path, const SampleOptions& options, QString* error)
 {
     Writer w(error);
     if (!w.open(path) || !w.exec("BEGIN"))
-        return -1;
+        return false;
     bool ok = false;
     switch (options.kind) {
     case SampleOptions::Samples: ok = writeSamples(w, options); break;
     case SampleOptions::Alarms: ok = writeAlarms(w, options); break;
     case SampleOptions::OperationLogs: ok = writeOperationLogs(w, options); break;
     }
-    if (!ok || !w.exec("COMMIT"))
+    return ok && w.exec("COMMIT");
+}
+
+} // namespace
+
+// Built under a temporary name like every new file, so a full disk or a
+// kill leaves no half-written database under the name (SQLite calls one
+// "not a database").
+int writeSampleFile(const QString& path, const SampleOptions& options, QString* error)
+{
+    NewFile file;
+    if (!file.create(path))
+        return failed(error, file.error());
+    if (!fill(file.tempPath(), options, error))
         return -1;
+    if (!file.commit(path, true))
+        return failed(error, file.error());
     return 0;
 }
 
+// The files are built in a temporary folder. A new series folder is that
+// folder renamed into place; into a folder that exists already the files
+// are moved once all of them are complete (the temporary lies inside it,
+// on the same file system), so a failure adds or changes none of its
+// files.
 int writeSampleSeries(const QString& folder, int files, const SampleOptions& options, QString* error)
 {
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error = QStringLiteral("cannot create folder");
-        return -1;
-    }
-    const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
+    const QString target = QDir::cleanPath(folder);
+    const QString name = QFileInfo(target).fileName();
+    const bool exists = QFileInfo(target).isDir();
+    NewFolder building;
+    if (!building.create(exists ? QDir(target).filePath(name) : target))
+        return failed(error, building.error());
+    QStringList names;
     SampleOptions o = options;
     for (int i = 1; i <= files; ++i) {
-        const QString path = QDir(folder).filePath(QStringLiteral("%1_%2.db").arg(name).arg(i));
-        if (writeSampleFile(path, o, error) != 0)
+        names << QStringLiteral("%1_%2.db").arg(name).arg(i);
+        if (!fill(QDir(building.tempPath()).filePath(names.back()), o, error))
             return -1;
         o.startMs += qint64(o.rows) * o.intervalMs;
+    }
+    if (!exists)
+        return building.commit(target) ? 0 : failed(error, building.error());
+    for (const QString& file : names) {
+        const QByteArray from = QFile::encodeName(QDir(building.tempPath()).filePath(file));
+        const QByteArray to = QFile::encodeName(QDir(target).filePath(file));
+        if (std::rename(from.constData(), to.constData()) != 0)
+            return failed(error, QDir(target).filePath(file) + QStringLiteral(": ") + systemErrorText(errno));
     }
     return 0;
 }

@@ -38,6 +38,52 @@ void removeWithCompanions(const QByteArray& path)
         ::unlink((path + companion).constData());
 }
 
+// A name for a temporary beside `target`: ".<name>.<8 hex digits>.vantrel-tmp".
+QString temporaryName(const QFileInfo& target)
+{
+    // The temporary's name must still fit a file name with its suffixes.
+    return QStringLiteral("%1/.%2.%3%4")
+        .arg(target.absolutePath(), target.fileName().left(160))
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+        .arg(kTempSuffix);
+}
+
+// Makes an empty temporary file (or folder) beside `target` and takes its
+// flock lock: its descriptor, with *path set, or -1 with errno set.
+int makeLockedTemporary(const QFileInfo& target, bool folder, QString* path)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = temporaryName(target);
+        const QByteArray name = systemName(candidate);
+        int fd = -1;
+        if (folder) {
+            if (::mkdir(name.constData(), 0777) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                return -1;
+            }
+            fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        } else {
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                return -1;
+        }
+        if (fd < 0)
+            continue;
+        // A cleaner in another process may have taken the name's lock in the
+        // moment between making it and flock and removed it; then the name
+        // no longer leads to this one and another one is made.
+        if (::flock(fd, LOCK_EX) != 0 || !sameFile(fd, name)) {
+            ::close(fd);
+            continue;
+        }
+        *path = candidate;
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 // Hard-links the temporary to the final name and drops the temporary
 // name: a rename that cannot replace, for file systems without
 // RENAME_NOREPLACE.
@@ -63,54 +109,40 @@ NewFile::~NewFile()
     discard();
 }
 
-bool NewFile::fail(int number, const QString& what)
+bool HeldTemporary::fail(int number, const QString& what)
 {
     errorNo = number;
     errorText = what + QStringLiteral(": ") + systemErrorText(number);
     return false;
 }
 
-void NewFile::release()
+void HeldTemporary::release()
 {
     if (lockFd >= 0)
         ::close(lockFd);
     lockFd = -1;
+    temp.clear();
+}
+
+bool HeldTemporary::make(const QString& finalPath, bool folder)
+{
+    const QFileInfo target(finalPath);
+    NewFile::removeStale(target.absolutePath());
+    const int fd = makeLockedTemporary(target, folder, &temp);
+    if (fd < 0) {
+        const int error = errno;
+        return fail(error, target.absolutePath());
+    }
+    lockFd = fd;
+    errorNo = 0;
+    errorText.clear();
+    return true;
 }
 
 bool NewFile::create(const QString& finalPath)
 {
     discard();
-    const QFileInfo target(finalPath);
-    const QString folder = target.absolutePath();
-    removeStale(folder);
-    // The temporary's name must still fit a file name with its suffixes.
-    const QString name = target.fileName().left(160);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = QStringLiteral("%1/.%2.%3%4")
-                                      .arg(folder, name)
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
-                                      .arg(kTempSuffix);
-        const QByteArray path = systemName(candidate);
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return fail(errno, folder);
-        }
-        // A cleaner in another process may have taken the name's lock in the
-        // moment between open and flock and removed the file; then the name
-        // no longer leads to this file and another one is made.
-        if (::flock(fd, LOCK_EX) != 0 || !sameFile(fd, path)) {
-            ::close(fd);
-            continue;
-        }
-        temp = candidate;
-        lockFd = fd;
-        errorNo = 0;
-        errorText.clear();
-        return true;
-    }
-    return fail(EEXIST, folder);
+    return make(finalPath, false);
 }
 
 bool NewFile::commit(const QString& finalPath, bool replace)
@@ -129,7 +161,6 @@ bool NewFile::commit(const QString& finalPath, bool replace)
     }
     if (rc != 0)
         return fail(errno, finalPath);
-    temp.clear();
     release();
     return true;
 }
@@ -138,16 +169,28 @@ void NewFile::discard()
 {
     if (!temp.isEmpty())
         removeWithCompanions(systemName(temp));
-    temp.clear();
     release();
 }
 
 void NewFile::removeStale(const QString& folder)
 {
-    const QStringList names = QDir(folder).entryList(QStringList{QStringLiteral(".*") + kTempSuffix + u'*'},
-                                                     QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QStringList{QStringLiteral(".*") + kTempSuffix + u'*'},
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
         const QByteArray path = systemName(folder + u'/' + name);
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!name.endsWith(kTempSuffix))
+                continue;
+            const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0)
+                continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path))
+                QDir(entry.filePath()).removeRecursively();
+            ::close(fd);
+            continue;
+        }
         if (!name.endsWith(kTempSuffix)) {
             // A -journal, -wal or -shm whose temporary is gone: left by a
             // removal that was itself cut short.
@@ -164,4 +207,48 @@ void NewFile::removeStale(const QString& folder)
             removeWithCompanions(path);
         ::close(fd);
     }
+}
+
+// ---- NewFolder ----------------------------------------------------------------------
+
+NewFolder::~NewFolder()
+{
+    discard();
+}
+
+bool NewFolder::create(const QString& finalPath)
+{
+    discard();
+    return make(finalPath, true);
+}
+
+bool NewFolder::commit(const QString& finalPath)
+{
+    if (temp.isEmpty())
+        return fail(ENOENT, finalPath);
+    // rename() would replace an empty folder of that name; a folder there
+    // is somebody's, so the commit fails instead.
+    const QByteArray from = systemName(temp);
+    const QByteArray to = systemName(finalPath);
+    int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        // A file system without RENAME_NOREPLACE: look, then rename.
+        struct stat there {};
+        if (::lstat(to.constData(), &there) == 0) {
+            errno = EEXIST;
+        } else {
+            rc = std::rename(from.constData(), to.constData());
+        }
+    }
+    if (rc != 0)
+        return fail(errno, finalPath);
+    release();
+    return true;
+}
+
+void NewFolder::discard()
+{
+    if (!temp.isEmpty())
+        QDir(temp).removeRecursively();
+    release();
 }

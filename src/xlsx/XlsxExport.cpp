@@ -3,6 +3,9 @@
 #include "csv/ExportRecords.h"
 #include "csv/ReplaceFile.h"
 #include "store/CDataOperator.h"
+#include "util/NewFile.h"
+#include "xlsx/StderrCapture.h"
+#include "xlsx/WorkbookCheck.h"
 #include "xlsx/XlsxCells.h"
 
 #include <QFileInfo>
@@ -10,6 +13,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace XlsxExport {
@@ -47,6 +52,7 @@ public:
         , baseName(sheetName)
         , recordsPerSheet(std::max<qint64>(recordsPerSheet, 1))
         , temporaryFolder(systemPath(tempFolder))
+        , path(path)
     {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
@@ -54,9 +60,12 @@ public:
         // they use the disk the workbook goes to, not a /tmp that may be
         // memory.
         options.tmpdir = temporaryFolder.data();
+        StderrCapture messages;
         book = workbook_new_opt(systemPath(path).c_str(), &options);
-        if (!book)
+        if (!book) {
+            error = messages.systemError();
             return;
+        }
         bold = workbook_add_format(book);
         format_set_bold(bold);
         seconds = workbook_add_format(book);
@@ -88,6 +97,12 @@ public:
         }
         if (row == 1)
             setWidths(fields);
+        // The library writes each finished row into the sheet's temporary
+        // file and never looks at the result (see WorkbookCheck.h); a
+        // failed write shows only in the stream's error flag, with errno
+        // still the write's. Stopping here says why and writes no more.
+        if (sheet->optimize_tmpfile && std::ferror(sheet->optimize_tmpfile))
+            return fail(systemErrorText(errno));
         ++row;
         ++records;
         return true;
@@ -97,10 +112,25 @@ public:
     {
         if (!sheet && !newSheet()) // a header-only workbook still has its sheet
             return false;
+        // The last row of each sheet still waits in memory: written and
+        // flushed here, where a failure can be seen (the library's own
+        // call at close then finds nothing left to write).
+        for (lxw_worksheet* written : sheetList) {
+            lxw_worksheet_write_single_row(written);
+            if (written->optimize_tmpfile
+                && (std::fflush(written->optimize_tmpfile) != 0 || std::ferror(written->optimize_tmpfile)))
+                return fail(systemErrorText(errno));
+        }
+        StderrCapture messages;
         const lxw_error result = workbook_close(book);
         book = nullptr;
-        if (result != LXW_NO_ERROR)
-            return fail(QString::fromUtf8(lxw_strerror(result)));
+        if (result != LXW_NO_ERROR) {
+            const QString system = messages.systemError();
+            return fail(system.isEmpty() ? QString::fromUtf8(lxw_strerror(result)) : system);
+        }
+        const QString incomplete = incompleteWorkbook(path);
+        if (!incomplete.isEmpty())
+            return fail(incomplete);
         return true;
     }
 
@@ -116,9 +146,17 @@ private:
     {
         ++sheets;
         const QString name = sheets == 1 ? baseName : QStringLiteral("%1 (%2)").arg(baseName).arg(sheets);
-        sheet = workbook_add_worksheet(book, name.toUtf8().constData());
-        if (!sheet)
-            return fail(QStringLiteral("sheet %1 cannot be added").arg(name));
+        {
+            StderrCapture messages;
+            sheet = workbook_add_worksheet(book, name.toUtf8().constData());
+            if (sheet)
+                sheetList.push_back(sheet);
+            if (!sheet) {
+                const QString system = messages.systemError();
+                return fail(QStringLiteral("sheet %1 cannot be added%2")
+                                .arg(name, system.isEmpty() ? QString() : QStringLiteral(": ") + system));
+            }
+        }
         for (size_t column = 0; column < header.size(); ++column) {
             const std::string& name = header[column];
             const lxw_error result = worksheet_write_string(
@@ -175,6 +213,8 @@ private:
     std::string temporaryFolder;
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
+    std::vector<lxw_worksheet*> sheetList;
+    const QString path;
     lxw_format* bold = nullptr;
     lxw_format* seconds = nullptr;
     lxw_format* milliseconds = nullptr;
@@ -203,7 +243,8 @@ CsvResult writeWorkbook(const QString& path, const CDataOperator& store, const C
         Workbook book(tempPath, QFileInfo(tempPath).absolutePath(), sheetBaseName(store.tableName), header,
                       options.recordsPerSheet);
         if (!book.isOpen())
-            return cannotWriteFile(path + QStringLiteral(": the workbook cannot be made"));
+            return cannotWriteFile(path + QStringLiteral(": the workbook cannot be made")
+                                   + (book.errorText().isEmpty() ? QString() : QStringLiteral(": ") + book.errorText()));
         const ExportRecords::WalkResult walk = fill([&book](const ExportRecords::Fields& fields) { return book.record(fields); });
         switch (walk.status) {
         case ExportRecords::WalkResult::Done:

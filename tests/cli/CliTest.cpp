@@ -50,6 +50,12 @@ TEST(Cli, FailuresAndUsage)
         {{"frobnicate"}, 2, "unknown command"},
         {{"info"}, 2, "usage"},
         {{"info", t.path("s.db"), "--rows-per-page", "0"}, 2, "--rows-per-page"},
+        // A page is held whole: 2147483647 rows aborted for want of memory
+        // and a page count overflowed to "pages: 0".
+        {{"info", t.path("s.db"), "--rows-per-page", "100001"}, 2, "--rows-per-page takes a number from 1 to 100000"},
+        {{"export", t.path("s.db"), "-", "--rows-per-page", "2147483647"}, 2, "--rows-per-page takes a number from 1 to 100000"},
+        {{"export", t.path("s.db"), "-", "--rows-per-page"}, 2, "--rows-per-page"},
+        {{"pdf", t.path("s.db"), t.path("s.pdf"), "--rows-per-page", "1000000000"}, 2, "--rows-per-page"},
         {{"info", t.path("missing.db")}, 1, "missing.db: no such file"},
         {{"info", t.path("text.db")}, 1, "text.db: not a data-record file"},
         {{"info", t.root()}, 1, "is a folder"},

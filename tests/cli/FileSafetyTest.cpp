@@ -46,7 +46,8 @@ std::map<QString, QByteArray> contents(const QString& folder)
 
 QStringList temporaries(const QString& folder)
 {
-    return QDir(folder).entryList(QStringList{QStringLiteral(".*vantrel-tmp*")}, QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList(QStringList{QStringLiteral(".*vantrel-tmp*")},
+                                  QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 // A WAL-mode file whose last record is still in its -wal: a panel that is
@@ -203,9 +204,15 @@ TEST(CliReadOnlyInputs, SourcesAreNeverWritten)
         {"export of a page", {"export", wal, "-", "--page", "1"}, "\"2026-01-01 08:30:00\""},
         {"query", {"query", wal, from, to, "--out", out + QStringLiteral("/q.db")}, "q.db"},
         {"merge", {"merge", wal, out}, "merged: 2"},
+        {"trend", {"trend", wal}, "bucket,first key"},
+        // pdf opened its file for writing and checkpointed the -wal.
+        {"pdf", {"pdf", wal, out + QStringLiteral("/report.pdf")}, ""},
+        {"pdf of the curves", {"pdf", wal, out + QStringLiteral("/curves.pdf"), "--curves"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.args.contains("--curves") && !cliDrawsCurves())
+            continue;
         const auto before = contents(series);
         const CliResult r = runCli(c.args);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -238,6 +245,8 @@ TEST(CliLockAndWriteMessages, SayWhatStoppedThem)
     const QString from = QStringLiteral("2026-01-01 00:00:00");
     const QString to = QStringLiteral("2026-01-02 00:00:00");
     const QStringList quickLocks{QStringLiteral("VANTREL_BUSY_TIMEOUT_MS=1500")};
+    const QString bigCsv = t.path(QStringLiteral("big.csv"));
+    writeAll(bigCsv, "key,text\n" + QByteArray("1,some text that fills the disk\n").repeated(20000));
 
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &holder), SQLITE_OK);
@@ -287,6 +296,19 @@ TEST(CliLockAndWriteMessages, SayWhatStoppedThem)
          out + QStringLiteral("/Line1Merge1.db"), ""},
         {"export onto a full disk", {"export", file, t.path("all.csv")}, fileSizeLimit(16384), t.path("all.csv"),
          "File too large"},
+        // libxlsxwriter printed two lines of its own naming the hidden
+        // temporary before ours.
+        {"workbook onto a full disk", {"export", file, t.path("all.xlsx")}, fileSizeLimit(16384), t.path("all.xlsx"),
+         "File too large"},
+        // The import named the CSV it read for the disk it could not write.
+        {"import onto a full disk", {"import", bigCsv, "--out", t.path("new.db")}, fileSizeLimit(65536),
+         t.path("new.db"), "could not be written: "},
+        // A sample file that SQLite called "not a database" stayed under
+        // its name, and a series its folder.
+        {"sample onto a full disk", {"sample", "samples", t.path("s.db"), "--rows", "20000"}, fileSizeLimit(65536),
+         t.path("s.db"), ""},
+        {"sample series onto a full disk", {"sample", "series", t.path("Line9"), "--rows", "20000"},
+         fileSizeLimit(65536), t.path("Line9"), ""},
     };
     for (const auto& c : writes) {
         SCOPED_TRACE(c.what);
@@ -294,8 +316,87 @@ TEST(CliLockAndWriteMessages, SayWhatStoppedThem)
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("vantrel-cli: %1: %2").arg(c.failedFile, QString::fromUtf8(c.cause))))
             << r.err.toStdString();
+        EXPECT_EQ(r.err.count(u'\n'), 1) << "one line: " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("vantrel-tmp"))) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains(QStringLiteral("ostream"))) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(c.failedFile));
         EXPECT_TRUE(temporaries(QFileInfo(c.failedFile).absolutePath()).isEmpty());
     }
+}
+
+// A closed standard output, or a pipe whose reader has gone: the tool died
+// of SIGPIPE after the new file existed, or called a closed descriptor
+// "Invalid argument". Now it says so in one line and removes a new file
+// whose name nobody received, as for a full disk.
+TEST(CliClosedOutput, SaysSoAndLeavesNoNewFile)
+{
+    TempFolder t;
+    const QString file = sampleFile(t, QStringLiteral("line.db"), 30);
+    const QString csv = t.path(QStringLiteral("in.csv"));
+    writeAll(csv, "a,b\n1,2\n");
+    const std::function<void()> brokenPipe = [] {
+        int ends[2];
+        if (::pipe(ends) == 0) {
+            ::close(ends[0]);
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[1]);
+        }
+    };
+    const std::function<void()> closed = [] { ::close(STDOUT_FILENO); };
+    const QString from = QStringLiteral("2026-01-01 08:00:00");
+    const QString to = QStringLiteral("2026-01-01 09:00:00");
+    for (const auto& [how, setup] : {std::pair{"a broken pipe", brokenPipe}, std::pair{"closed", closed}}) {
+        const struct {
+            const char* what;
+            QStringList args;
+            QString newFile;
+        } cases[] = {
+            {"import", {"import", csv, "--out", t.path(QStringLiteral("new.db"))}, t.path(QStringLiteral("new.db"))},
+            {"query", {"query", file, from, to, "--out", t.path(QStringLiteral("q.db"))}, t.path(QStringLiteral("q.db"))},
+            {"info", {"info", file}, QString()},
+            {"export", {"export", file, "-"}, QString()},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + how);
+            const CliResult r = runCliWith(c.args, {}, setup);
+            EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("vantrel-cli: standard output is closed"))) << r.err.toStdString();
+            EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+            if (!c.newFile.isEmpty()) {
+                EXPECT_TRUE(r.err.contains(c.newFile + QStringLiteral(" was removed"))) << r.err.toStdString();
+                EXPECT_FALSE(QFile::exists(c.newFile));
+            }
+        }
+    }
+    EXPECT_EQ(QDir(t.root()).entryList(QDir::Files | QDir::Hidden), (QStringList{"in.csv", "line.db"}));
+}
+
+// libxlsxwriter copies a sheet's rows into the workbook at close and checks
+// none of those writes: a disk that filled up just then gave a workbook
+// whose sheet stopped part-way, and exit 0. Here the rows fit under the
+// limit and the sheet they are copied into does not.
+TEST(CliWorkbook, DiskFullAtCloseFailsInsteadOfCuttingTheSheet)
+{
+    TempFolder t;
+    const QString file = sampleFile(t, QStringLiteral("line.db"), 3000);
+    const QString whole = t.path(QStringLiteral("whole.xlsx"));
+    ASSERT_EQ(runCli({QStringLiteral("export"), file, whole}).exitCode, 0);
+    QProcess list;
+    list.start(QStringLiteral("unzip"), {QStringLiteral("-l"), whole});
+    if (!list.waitForFinished(60000) || list.exitCode() != 0)
+        GTEST_SKIP() << "unzip is not installed (scripts/install-deps.sh installs it)";
+    qint64 sheetBytes = 0;
+    for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
+        if (line.trimmed().endsWith("xl/worksheets/sheet1.xml"))
+            sheetBytes = line.trimmed().split(' ').front().toLongLong();
+    }
+    ASSERT_GT(sheetBytes, 100000);
+
+    const QString out = t.path(QStringLiteral("cut.xlsx"));
+    const CliResult r = runCliWith({QStringLiteral("export"), file, out}, {}, fileSizeLimit(rlim_t(sheetBytes - 100)));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("vantrel-cli: %1: the workbook came out incomplete").arg(out)))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_TRUE(temporaries(t.root()).isEmpty());
 }

@@ -16,10 +16,21 @@ QString TempFolder::path(const QString& name) const
     return dir.filePath(name);
 }
 
+namespace {
+
+// A test's own connection meets the program's connections on the same file
+// (an open document, the overview's reader thread): it waits for their
+// locks as the program does, or a busy disk makes "database is locked" out
+// of a moment's overlap.
+constexpr int busyTimeoutMs = 60000;
+
+} // namespace
+
 void execSql(const QString& dbPath, const QString& sql)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     char* error = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << " in " << sql.toStdString();
@@ -32,6 +43,7 @@ std::vector<QString> queryRows(const QString& dbPath, const QString& sql)
     std::vector<QString> rows;
     sqlite3* db = nullptr;
     sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
         ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql.toStdString();
@@ -103,6 +115,14 @@ CliResult runCli(const QStringList& args, const QString& workingDir)
         p.setWorkingDirectory(workingDir);
     p.start(cliPath(), args);
     return finish(p);
+}
+
+bool cliDrawsCurves()
+{
+    static const bool draws = !runCli({QStringLiteral("pdf"), QStringLiteral("none.db"), QStringLiteral("none.pdf"),
+                                       QStringLiteral("--curves")})
+                                   .err.contains(QLatin1String("without the window library"));
+    return draws;
 }
 
 QStringList cellsOf(const RecordPage& page, qint64 key)

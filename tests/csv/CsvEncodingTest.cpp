@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -54,7 +55,8 @@ TEST(CsvEncoding, EachEncodingWritesTheSameTextInItsBytes)
         QByteArray expected;
     } cases[] = {
         {CsvExport::Encoding::Utf8, utf8},
-        {CsvExport::Encoding::Utf8Bom, "\xEF\xBB\xBF" + utf8},
+        // For spreadsheets: without the import's marker.
+        {CsvExport::Encoding::Utf8Bom, "\xEF\xBB\xBF" + QByteArray(utf8).replace("\x02\"", "\"")},
         {CsvExport::Encoding::Gb18030, gb18030(QString::fromUtf8(utf8))},
     };
     for (const auto& c : cases) {
@@ -76,7 +78,9 @@ TEST(CsvEncoding, EachEncodingWritesTheSameTextInItsBytes)
 
 // Export in each encoding, import, export the imported file as plain
 // UTF-8: the same bytes as the first export, so the same records. The
-// GB18030 file is recognised as such because it is not valid UTF-8.
+// GB18030 file is recognised as such because it is not valid UTF-8. The
+// file for spreadsheets carries no marker, so it comes back as a table
+// Data with the same records.
 TEST(CsvEncoding, RoundTripThroughEachEncodingGivesTheSameRecords)
 {
     TempFolder folder;
@@ -98,15 +102,75 @@ TEST(CsvEncoding, RoundTripThroughEachEncodingGivesTheSameRecords)
         const CsvResult imported = CsvImport::importCsv(csv, db);
         ASSERT_TRUE(imported.ok) << imported.detail.toStdString();
 
+        const bool forSpreadsheets = encoding == CsvExport::Encoding::Utf8Bom;
         CDataOperator back;
         back.setRowsPerPage(1000);
         ASSERT_EQ(back.openDataFile(db, kind), 0);
-        EXPECT_EQ(back.fileKind, SampleData);
+        EXPECT_EQ(back.tableName, forSpreadsheets ? "Data" : "DataGrpData");
         const CsvExport::PageView backView{back.page, back.fileKind, CsvExport::displayColumnCount(back), noTexts};
         std::ostringstream again;
         ASSERT_TRUE(CsvExport::exportAll(again, back, backView).ok);
-        EXPECT_EQ(QString::fromStdString(again.str()), QString::fromStdString(original.str()));
+        QString expected = QString::fromStdString(original.str());
+        if (forSpreadsheets)
+            expected.remove(QChar(0x02));
+        EXPECT_EQ(QString::fromStdString(again.str()), expected);
     }
+}
+
+// A spreadsheet runs a cell that begins with =, +, - or @ (or a tab or a
+// carriage return before one) as a formula, and operation logs hold what
+// operators typed. The file for spreadsheets puts a ' before such a text;
+// numbers stay numbers, and the other two encodings write every text as
+// it stands.
+TEST(CsvEncoding, FileForSpreadsheetsKeepsFormulasFromRunning)
+{
+    const struct {
+        const char* stored;
+        const char* forSpreadsheets;
+    } cells[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+1+1", "'+1+1"},
+        {"@SUM(A1:A2)", "'@SUM(A1:A2)"},
+        {"-x", "'-x"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "'\r=1"},
+        {"-2", "-2"},
+        {"+3.5", "+3.5"},
+        {"-1.5e+20", "-1.5e+20"},
+        {"-", "'-"},
+        {"a=b", "a=b"},
+        {"", ""},
+    };
+    TempFolder folder;
+    const QString path = folder.path(QStringLiteral("log.db"));
+    execSql(path, QStringLiteral("CREATE TABLE NewUserOperationLogs(LogNo INTEGER PRIMARY KEY, OperateTime TEXT,"
+                                 " \"=Name\" TEXT, Detail TEXT)"));
+    for (size_t i = 0; i < std::size(cells); ++i)
+        execSql(path, QStringLiteral("INSERT INTO NewUserOperationLogs VALUES(%1, '2026-01-01 08:00:00', 'x', %2)")
+                          .arg(i + 1)
+                          .arg(quoteLiteral(QString::fromUtf8(cells[i].stored))));
+    CDataOperator store;
+    store.setRowsPerPage(1000);
+    DataFileKind kind = UnknownFile;
+    ASSERT_EQ(store.openDataFile(path, kind), 0);
+    const CsvExport::PageView view{store.page, store.fileKind, CsvExport::displayColumnCount(store), noTexts};
+
+    QByteArray expected = "\xEF\xBB\xBF\"LogNo\",\"OperateTime\",\"'=Name\",\"Detail\"\r\n";
+    QByteArray plain = "\"LogNo\",\"OperateTime\",\"=Name\",\"Detail\"\r\n";
+    for (size_t i = 0; i < std::size(cells); ++i) {
+        const QByteArray start = QByteArray::number(qulonglong(i + 1)) + "\",\"2026-01-01 08:00:00\",\"x\",\"";
+        expected += '"' + start + QByteArray(cells[i].forSpreadsheets).replace("\"", "\"\"") + "\"\r\n";
+        plain += '"' + start + QByteArray(cells[i].stored).replace("\"", "\"\"") + "\"\r\n";
+    }
+    std::ostringstream spreadsheet;
+    ASSERT_TRUE(CsvExport::exportPage(spreadsheet, view, CsvExport::Encoding::Utf8Bom).ok);
+    EXPECT_EQ(QByteArray::fromStdString(spreadsheet.str()), expected);
+    std::ostringstream utf8;
+    ASSERT_TRUE(CsvExport::exportPage(utf8, view, CsvExport::Encoding::Utf8).ok);
+    EXPECT_EQ(QByteArray::fromStdString(utf8.str()), plain);
+    std::ostringstream gb;
+    ASSERT_TRUE(CsvExport::exportAll(gb, store, view, {}, CsvExport::Encoding::Gb18030).ok);
+    EXPECT_EQ(QByteArray::fromStdString(gb.str()), plain) << "ASCII is the same in GB18030";
 }
 
 TEST(CsvEncoding, NamesOfTheCommandLine)

@@ -155,8 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"LongRecordFails", "a,b\n1,2\n3,4,5\n", false, {}, {}, {}, QStringLiteral("record 3 has 3 fields")},
         BadInputCase{"CarriageReturns", "a,b\r1,2\r3,4\r", true, QStringLiteral("Data"), {"a", "b"}, {"1|2", "3|4"}, {}},
         BadInputCase{"CrLf", "a,b\r\n1,2\r\n3,4", true, QStringLiteral("Data"), {"a", "b"}, {"1|2", "3|4"}, {}},
-        BadInputCase{"NulEndsTheField", QByteArray("a,b\n1,x\0y\n", 10), true, QStringLiteral("Data"), {"a", "b"},
-                     {"1|x"}, {}},
+        // Everything after a NUL byte was dropped without a word.
+        BadInputCase{"NulInAField", QByteArray("a,b\n1,x\0y\n", 10), false, {}, {}, {},
+                     QStringLiteral("record 2: field 2 holds a NUL byte")},
+        BadInputCase{"NulInTheHeader", QByteArray("Rec\0ordNo,b\n1,2\n", 16), false, {}, {}, {},
+                     QStringLiteral("record 1: field 1 holds a NUL byte")},
         BadInputCase{"VeryLongField", "a,b\n1," + bigField.toLatin1() + "\n", true, QStringLiteral("Data"),
                      {"a", "b"}, {"1|" + bigField}, {}},
         BadInputCase{"DuplicateNamesFail", "a,a\n1,2\n", false, {}, {}, {}, QStringLiteral("duplicate")},
@@ -218,7 +221,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"Utf8NamedReplacesWhatIsNot", "a,b\n1,\xFF\xFEz\n", true, QStringLiteral("Data"), {"a", "b"},
                      {QStringLiteral("1|\uFFFD\uFFFDz")}, {}, CsvImport::Encoding::Utf8},
         BadInputCase{"Gb18030Named", encoded("GB18030", QStringLiteral("a,b\n1,温度\n")), true,
-                     QStringLiteral("Data"), {"a", "b"}, {QStringLiteral("1|温度")}, {}, CsvImport::Encoding::Gb18030}),
+                     QStringLiteral("Data"), {"a", "b"}, {QStringLiteral("1|温度")}, {}, CsvImport::Encoding::Gb18030},
+        // A character cut in two at a field's end (a text cut by bytes, a
+        // file cut short) lost its last character without a word.
+        BadInputCase{"Gb18030CutCharacter", encoded("GB18030", QStringLiteral("a,b\n1,温度\n2,")).append("\xB6\n"),
+                     false, {}, {}, {}, QStringLiteral("record 3: field 2 ends inside a GB18030 character")},
+        BadInputCase{"Gb18030CutFourByteCharacter", encoded("GB18030", QStringLiteral("a,b\n1,温\n")).append("2,\x81\x30\x81"),
+                     false, {}, {}, {}, QStringLiteral("record 3: field 2 ends inside a GB18030 character"),
+                     CsvImport::Encoding::Gb18030},
+        BadInputCase{"Utf8NamedCutCharacter", "a,b\n1,\xE6\xB8\xA9\xE5\xBA\n", false, {}, {}, {},
+                     QStringLiteral("record 2: field 2 ends inside a UTF-8 character"), CsvImport::Encoding::Utf8}),
     [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
 
 TEST(CsvImport, MissingFileOrFolder)

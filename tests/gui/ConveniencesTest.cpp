@@ -58,16 +58,21 @@ TEST_F(ConveniencesTest, FilesFromTheCommandLineOpenInTurnAndAMissingOneIsNamed)
 {
     const QString a = sample(QStringLiteral("a.db"), SampleOptions::Samples, 5);
     const QString b = sample(QStringLiteral("b.db"), SampleOptions::Alarms, 5);
-    // `vantrel data/a.db /…/b.db data/none.db data/a.db`, from the working
-    // folder: relative and absolute paths, one that names nothing, one
-    // given twice.
-    const int opened = app->openFiles({QStringLiteral("data/a.db"), b, QStringLiteral("data/none.db"),
-                                       QStringLiteral("data/a.db")});
+    work->writeFile(QStringLiteral("data/notes.db"), "a text file, not a database\n");
+    // `vantrel data/a.db /…/b.db data/notes.db data/none.db data/a.db`,
+    // from the working folder: relative and absolute paths, a file that is
+    // no database, one that names nothing, one given twice. The refusals
+    // name their files: "not a valid data-record file" alone did not say
+    // which of several.
+    const int opened = app->openFiles({QStringLiteral("data/a.db"), b, QStringLiteral("data/notes.db"),
+                                       QStringLiteral("data/none.db"), QStringLiteral("data/a.db")});
     EXPECT_EQ(opened, 3);
     EXPECT_EQ(openPaths(), (QStringList{QStringLiteral("a.db"), QStringLiteral("b.db")}));
     EXPECT_EQ(findDocument(a)->GetPathName(), QFileInfo(a).absoluteFilePath());
     EXPECT_EQ(messages->texts(),
-              QStringList{info(24) + u'\n' + QDir::toNativeSeparators(work->path(QStringLiteral("data/none.db")))});
+              (QStringList{info(4) + QStringLiteral("\n\n")
+                               + QDir::toNativeSeparators(work->path(QStringLiteral("data/notes.db"))),
+                           info(24) + u'\n' + QDir::toNativeSeparators(work->path(QStringLiteral("data/none.db")))}));
     // Opened again last, a.db is in front.
     EXPECT_EQ(frame->GetActiveDocument(), findDocument(a));
 }

@@ -126,7 +126,8 @@ TEST_F(DocumentTest, RefusedFilesSayWhyOnceAndLeaveNoDocument)
         EXPECT_EQ(open(c.path), nullptr);
         flushDeferredDeletes();
         if (c.info) {
-            EXPECT_EQ(messages->texts(), QStringList{info(c.info)});
+            // Naming the file: several may open from one command line.
+            EXPECT_EQ(messages->texts(), QStringList{info(c.info) + QStringLiteral("\n\n") + c.path});
         } else {
             EXPECT_TRUE(messages->shown.empty());
         }

@@ -84,6 +84,10 @@ public:
 protected:
     bool restartProcess() override;
     void endProcess(int exitCode) override;
+    // Every test app works in a folder of its own, where no other run can
+    // be; another checkout's test runner of the same name on the machine
+    // (a shared CI host) made start-up keep a crashed run's folder.
+    bool isProcessRunning() const override { return false; }
 
 private:
     bool shutDown = false;

@@ -6,6 +6,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,51 @@ TEST(DataOperatorPages, LastPageAndBeyond)
     EXPECT_EQ(store.page.records.size(), 500u) << "a failed read replaced the page";
     EXPECT_EQ(store.pageNumber, 3);
     EXPECT_EQ(store.readPage(0), -1);
+}
+
+// Rowids may lie anywhere in the 64-bit range. The span of a table without
+// gaps was highest - lowest + 1, which overflows across the whole range,
+// and the page starts were stepped past the highest rowid, which near the
+// top wrapped round and never ended; the page count overflowed for a page
+// size near INT_MAX.
+TEST(DataOperatorPages, RowidsAtTheEndsOfTheRangeAndHugePages)
+{
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    const struct {
+        const char* name;
+        std::vector<qint64> rowids; // keys 1, 2, ... in this order
+        int rowsPerPage;
+        std::vector<std::vector<int>> pages;
+    } cases[] = {
+        {"without gaps at the top", {highest - 4, highest - 3, highest - 2, highest - 1, highest}, 2,
+         {{1, 2}, {3, 4}, {5}}},
+        {"without gaps at the bottom", {lowest, lowest + 1, lowest + 2, lowest + 3}, 3, {{1, 2, 3}, {4}}},
+        {"across the whole range", {lowest, 0, highest}, 2, {{1, 2}, {3}}},
+        {"one page as large as an int", {1, 2, 3}, std::numeric_limits<int>::max(), {{1, 2, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder t;
+        const QString path = t.path("r.db");
+        QString rows;
+        for (size_t i = 0; i < c.rowids.size(); ++i)
+            rows += QStringLiteral("%1(%2, %3, '2026-01-01 08:00:0%3', 1.5)").arg(i ? "," : "").arg(c.rowids[i]).arg(i + 1);
+        execSql(path, "CREATE TABLE DataGrpData(RecordNo INTEGER, CollectTime TEXT, Value1 REAL);"
+                      "INSERT INTO DataGrpData(rowid, RecordNo, CollectTime, Value1) VALUES" + rows);
+        CDataOperator store;
+        ASSERT_EQ(openStore(store, path, c.rowsPerPage).result, 0);
+        EXPECT_TRUE(store.readsByRowid());
+        ASSERT_EQ(store.pageCount(), int(c.pages.size()));
+        for (size_t p = 0; p < c.pages.size(); ++p) {
+            ASSERT_EQ(store.readPage(int(p) + 1), 0);
+            std::vector<int> keys;
+            for (const PageRecord& record : store.page.records)
+                keys.push_back(record.key);
+            EXPECT_EQ(keys, c.pages[p]) << "page " << p + 1;
+        }
+        EXPECT_EQ(store.readPage(int(c.pages.size()) + 1), -2);
+    }
 }
 
 TEST(DataOperatorPages, UllTimeHidden)

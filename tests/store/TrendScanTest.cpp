@@ -206,6 +206,36 @@ TEST(TrendScan, RefreshReadsOneBucketAgain)
     EXPECT_FALSE(buckets.timesOrdered());
 }
 
+// A sample file of only a key and a time has no value to draw, yet the
+// overview still reads its records and times; its buckets' empty value
+// vectors were indexed all the same.
+TEST(TrendScan, FileOfOnlyKeyAndTime)
+{
+    TempFolder t;
+    const QString path = t.path("k.db");
+    execSql(path, "CREATE TABLE DataGrpData(RecordNo INTEGER PRIMARY KEY, CollectTime TEXT);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30)"
+                  " INSERT INTO DataGrpData SELECT i, '2026-01-01 08:00:' || printf('%02d', i) FROM n");
+    CDataOperator store;
+    open(store, path);
+    const TrendSource source = TrendSource::of(store);
+    EXPECT_TRUE(source.valueColumns.isEmpty());
+    CTrendScan trend(source);
+    ASSERT_EQ(trend.run(3, store.recordCount), CTrendScan::Scanned) << trend.errorText().toStdString();
+    CTrendBuckets buckets = trend.takeBuckets();
+    EXPECT_EQ(buckets.columnCount(), 0);
+    ASSERT_EQ(buckets.bucketCount(), 3);
+    EXPECT_EQ(buckets.recordCount(), 30);
+    EXPECT_EQ(buckets.bucket(1).firstKey, 11);
+    EXPECT_EQ(buckets.firstTimeText(1), "2026-01-01 08:00:11");
+    EXPECT_TRUE(buckets.timesOrdered());
+
+    execSql(path, "UPDATE DataGrpData SET CollectTime = '2026-01-01 07:00:00' WHERE RecordNo = 15");
+    ASSERT_TRUE(CTrendScan::refresh(store.db.handle(), source, buckets, buckets.bucketOfRowid(15)));
+    EXPECT_FALSE(buckets.timesOrdered());
+    EXPECT_EQ(buckets.recordCount(), 30);
+}
+
 TEST(TrendScan, CancelStopsTheScan)
 {
     TempFolder t;

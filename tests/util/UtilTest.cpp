@@ -1,12 +1,16 @@
 #include "common/TestFiles.h"
 #include "util/CCodeConverter.h"
 #include "util/Log.h"
+#include "util/NewFile.h"
 #include "util/NumberText.h"
 #include "util/PathUtil.h"
 #include "util/ProfileFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +138,47 @@ TEST(Logging, UnconfiguredIsSilentAndConfiguredWritesTheEntry)
     const QString text = QString::fromUtf8(readAll(logFile));
     EXPECT_TRUE(text.startsWith("OnOpenDocument failed . [EditWnd/VantrelDoc:")) << text.toStdString();
     EXPECT_TRUE(text.contains("TestBody()")) << "function signature missing: " << text.toStdString();
+}
+
+// A folder of new files (a sample series) shows under its name only when
+// complete, never over a folder that is there, and one left by a killed
+// run goes with the next new file in its folder; one a living run holds
+// stays.
+TEST(NewFolder, BuiltUnderATemporaryNameAndRenamedIntoPlace)
+{
+    TempFolder t;
+    const QString series = t.path(QStringLiteral("Line1"));
+    const auto hidden = [&] {
+        return QDir(t.root()).entryList(QStringList{QStringLiteral(".*vantrel-tmp")}, QDir::Dirs | QDir::Hidden);
+    };
+    {
+        NewFolder unfinished;
+        ASSERT_TRUE(unfinished.create(series)) << unfinished.error().toStdString();
+        writeAll(unfinished.tempPath() + QStringLiteral("/Line1_1.db"), "half");
+        EXPECT_EQ(hidden().size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(series));
+    }
+    EXPECT_TRUE(hidden().isEmpty()) << "dropped with what it held";
+
+    NewFolder built;
+    ASSERT_TRUE(built.create(series));
+    writeAll(built.tempPath() + QStringLiteral("/Line1_1.db"), "whole");
+    ASSERT_TRUE(built.commit(series)) << built.error().toStdString();
+    EXPECT_EQ(readAll(series + QStringLiteral("/Line1_1.db")), "whole");
+    EXPECT_TRUE(hidden().isEmpty());
+
+    NewFolder again;
+    ASSERT_TRUE(again.create(series));
+    EXPECT_FALSE(again.commit(series));
+    EXPECT_EQ(again.errorNumber(), EEXIST);
+    EXPECT_EQ(readAll(series + QStringLiteral("/Line1_1.db")), "whole");
+
+    // A killed run's folder: nobody holds it.
+    const QString stale = t.path(QStringLiteral(".Line2.0badf00d.vantrel-tmp"));
+    ASSERT_TRUE(QDir().mkpath(stale));
+    writeAll(stale + QStringLiteral("/Line2_1.db"), "left");
+    NewFile next;
+    ASSERT_TRUE(next.create(t.path(QStringLiteral("next.db"))));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo(again.tempPath()).isDir()) << "a living run's folder stays";
 }
