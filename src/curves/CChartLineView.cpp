@@ -5,6 +5,7 @@
 #include "curves/CLineSample.h"
 #include "curves/COverviewStrip.h"
 #include "curves/CTimeLabelTicker.h"
+#include "curves/CUnitTicker.h"
 #include "curves/CurveColours.h"
 #include "curves/CurvePage.h"
 #include "curves/CurvePrint.h"
@@ -47,6 +48,10 @@ QString valueText(double value)
 {
     return QString::number(value, 'g', 15);
 }
+
+// The most ticks a fixed range's unit may put on the value axis before the
+// axis draws a multiple of the unit instead.
+constexpr int maxFixedTicks = 500;
 
 // The wait cursor while a page change rebuilds the curves.
 class WaitCursor
@@ -205,6 +210,11 @@ void CChartLineView::OnPrint(QPainter* painter, CPrintInfo*)
     curveprint::paintChart(*plot, curveTracker->layer(), *painter);
 }
 
+std::optional<QPageLayout::Orientation> CChartLineView::printOrientation() const
+{
+    return plot->height() > plot->width() ? QPageLayout::Portrait : QPageLayout::Landscape;
+}
+
 void CChartLineView::OnUpdate(CView*, long hint, QObject* hintObject)
 {
     CVantrelDoc* doc = getDocument();
@@ -331,14 +341,11 @@ void CChartLineView::applyValueRange(const CVantrelDoc& doc)
         if (lower < upper) {
             axis->setRange(lower, upper);
             if (step > 0) {
-                // The unit as the tick step, or a multiple of it when the
-                // unit would crowd the axis with more ticks than it has room
-                // for (0.001 on a range of 1000 would ask for a million).
-                QSharedPointer<QCPAxisTickerFixed> fixed(new QCPAxisTickerFixed);
-                fixed->setTickStep(step);
-                fixed->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
-                fixed->setTickCount(std::max(2, plot->axisRect()->height() / 18));
-                axis->setTicker(fixed);
+                // The unit is the tick step, exactly, as the user set it.
+                // Only a unit that would ask for more than maxFixedTicks
+                // ticks (0.001 on a range of 1000: a million) is drawn in
+                // multiples of itself, few enough for the cap.
+                axis->setTicker(QSharedPointer<QCPAxisTicker>(new CUnitTicker(step, maxFixedTicks, axis)));
             } else {
                 // A unit of 0 asks for no tick step at all; a step of 0
                 // would put endless ticks on the axis.
@@ -463,6 +470,21 @@ int CChartLineView::seriesColumn(int series) const
     return series >= 0 && series < int(columns.size()) ? columns[size_t(series)] : -1;
 }
 
+QString CChartLineView::shownValue(int point, int series) const
+{
+    // The cell as the grid shows it ("12.50", "1e3"), not the number drawn
+    // written back out with 15 digits ("12.5", "1000", "0.100000000000000006").
+    const int row = point * curveTracker->step();
+    const int column = seriesColumn(series);
+    const CVantrelDoc* doc = getDocument();
+    if (doc && column > 0 && row >= 0 && size_t(row) < doc->page().records.size()) {
+        const QStringList& cells = doc->page().records[size_t(row)].cells;
+        if (column - 1 < cells.size())
+            return cells[column - 1];
+    }
+    return valueText(plot->graph(series)->data()->at(point)->value);
+}
+
 QString CChartLineView::pointToolTip(int point) const
 {
     const int row = point * curveTracker->step();
@@ -473,7 +495,7 @@ QString CChartLineView::pointToolTip(int point) const
         const QCPGraph* graph = plot->graph(i);
         if (!graph->visible() || point >= graph->data()->size())
             continue;
-        text += QStringLiteral("\n%1 : %2").arg(graph->name(), valueText(graph->data()->at(point)->value));
+        text += QStringLiteral("\n%1 : %2").arg(graph->name(), shownValue(point, i));
     }
     return text;
 }
@@ -485,8 +507,7 @@ QString CChartLineView::trackedPointText(int point, int curve) const
         return QString();
     QString text = timeTicker->rowTimes()[row];
     if (curve >= 0 && curve < plot->graphCount() && point < plot->graph(curve)->data()->size())
-        text += QStringLiteral("    %1 : %2")
-                    .arg(plot->graph(curve)->name(), valueText(plot->graph(curve)->data()->at(point)->value));
+        text += QStringLiteral("    %1 : %2").arg(plot->graph(curve)->name(), shownValue(point, curve));
     return text;
 }
 

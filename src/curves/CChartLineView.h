@@ -42,6 +42,10 @@ public:
     void OnUpdate(CView* sender, long hint, QObject* hintObject) override;
     // Curve printing: the chart as shown, on one page.
     void OnPrint(QPainter* painter, CPrintInfo* info) override;
+    // Across the paper for a chart wider than high (as the command line
+    // prints curves), upright for a taller one: the chart then fills the
+    // page instead of a third of it.
+    std::optional<QPageLayout::Orientation> printOrientation() const override;
 
     // Whether a rebuild shows the whole page or keeps the time range the
     // user zoomed to.
@@ -66,6 +70,9 @@ public:
     QString trackedPointText(int point, int curve) const;
     // The page column drawn by graph `series`.
     int seriesColumn(int series) const;
+    // The value of point `point` of graph `series` as the grid shows it:
+    // the page's cell text.
+    QString shownValue(int point, int series) const;
 
     // The chart's context menu; the caller owns it.
     QMenu* makeContextMenu();

@@ -70,9 +70,11 @@ CVantrelDoc::CVantrelDoc(DocumentSettings settings) : fromApplication(std::move(
     // opened afterwards, and an open document keeps the size it was opened
     // with.
     for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::NextPage, cmd::LastPage,
-                   cmd::PageSelector, cmd::ShowReport, cmd::DrawCurves, cmd::MergeFiles,
-                   cmd::LanguageSelector})
+                   cmd::PageSelector, cmd::ShowReport, cmd::DrawCurves, cmd::MergeFiles})
         onUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(true); });
+    // The alarm-text language selector chooses among the texts of an alarm
+    // file; for any other file it would do nothing.
+    onUpdateCommand(cmd::LanguageSelector, [this](CCmdUI& ui) { ui.Enable(hasAlarmTexts()); });
     onCommand(cmd::FileSave, [this] { OnFileSave(); });
     // Both work from the report and the curves alike, on sample files.
     onCommand(cmd::ShowOverview, [this] { setOverviewShown(!overviewStripShown); });
@@ -417,6 +419,28 @@ bool CVantrelDoc::showRecord(qint64 rowid, int column)
         return false;
     notifyViews(UpdateHint::ShowRecord, int(found - records.begin()), 1, column);
     return true;
+}
+
+int CVantrelDoc::showEdgeRecord(bool last)
+{
+    const int target = last ? pageCount : 1;
+    if (target != currentPage || fileStore.pageNumber != currentPage) {
+        if (const int opened = openPage(target); opened != PageOpened)
+            return opened;
+    }
+    const int records = int(page().records.size());
+    if (records == 0)
+        return PageEmpty;
+    notifyViews(UpdateHint::ShowRecord, last ? records - 1 : 0, 1);
+    return PageOpened;
+}
+
+bool CVantrelDoc::hasAlarmTexts() const
+{
+    if (fileKind != AlarmData)
+        return false;
+    return std::any_of(fileStore.alarmTexts.begin(), fileStore.alarmTexts.end(),
+                       [](const auto& language) { return !language.second.empty(); });
 }
 
 bool CVantrelDoc::recordTimeSpan(QDateTime& first, QDateTime& last)

@@ -142,6 +142,13 @@ public:
     // shown) and tells the views to show that record, on the curve of page
     // column `column` when not -1. False when no page holds it.
     bool showRecord(qint64 rowid, int column = -1);
+    // Opens the first (or the last) page unless it is shown and tells the
+    // views to show its first (or last) record: the first and the last
+    // record of the file. An openPage result; on failure nothing moves.
+    int showEdgeRecord(bool last);
+    // An alarm file whose alarm texts the grid shows in a language chosen
+    // by the alarm-text language selector.
+    bool hasAlarmTexts() const;
 
     // The current page: the store's, the only copy there is.
     const RecordPage& page() const { return fileStore.page; }

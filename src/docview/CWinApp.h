@@ -74,6 +74,9 @@ public:
     // Print setup: the print dialog on that printer, changing nothing but
     // its settings.
     void OnFilePrintSetup();
+    // Whether the user chose the paper's orientation in print setup; until
+    // then each view prints on the orientation its content fits.
+    bool printOrientationChosen() const { return orientationChosen; }
     const std::map<int, QAction*>& commandActions() const { return actions; }
     bool routeCommand(int id);
     void scheduleCommandUpdate();
@@ -90,4 +93,5 @@ private:
     std::unique_ptr<QMenu> recentMenu;
     std::map<int, QAction*> actions;
     std::unique_ptr<QPrinter> sharedPrinter;
+    bool orientationChosen = false;
 };

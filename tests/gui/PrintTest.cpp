@@ -297,8 +297,11 @@ TEST_F(PrintTest, CurvesPrintAsShownOnOnePage)
     EXPECT_TRUE(enabled(cmd::FilePrintPreview));
     EXPECT_TRUE(enabled(cmd::ExportPdf));
 
+    // A chart wider than high goes across the paper, as the command line
+    // prints it; the report's pages stay upright.
     const PdfFacts facts = exportPdf(work->path(QStringLiteral("curves.pdf")));
     EXPECT_EQ(facts.pages, 1);
+    EXPECT_TRUE(facts.pageSize.contains(QLatin1String("792 x 612"))) << facts.pageSize.toStdString();
     ASSERT_EQ(facts.pageTexts.size(), 1);
     // The chart's title and legend.
     for (const char* held : {"line", "Value1", "Value4"})
@@ -314,8 +317,37 @@ TEST_F(PrintTest, CurvesPrintAsShownOnOnePage)
         return int(QDialog::Accepted);
     });
     EXPECT_TRUE(frame->routeCommand(cmd::PrintCurves));
-    EXPECT_EQ(readPdf(printed).pages, 1);
+    const PdfFacts onPrinter = readPdf(printed);
+    EXPECT_EQ(onPrinter.pages, 1);
+    EXPECT_TRUE(onPrinter.pageSize.contains(QLatin1String("792 x 612"))) << onPrinter.pageSize.toStdString();
+    EXPECT_EQ(app->printer().pageLayout().orientation(), QPageLayout::Portrait);
     EXPECT_TRUE(messages->shown.empty());
+
+    // The preview shows the chart across the paper too.
+    QPageLayout::Orientation previewed = QPageLayout::Portrait;
+    {
+        DialogAnswer preview([&](QDialog& dialog) {
+            if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) {
+                widget->updatePreview();
+                previewed = widget->orientation();
+            }
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(frame->routeCommand(cmd::FilePrintPreview));
+    }
+    EXPECT_EQ(previewed, QPageLayout::Landscape);
+
+    // Once the user chose the paper in print setup, that is what prints.
+    {
+        DialogAnswer setup([](QDialog& dialog) {
+            if (auto* print = qobject_cast<QPrintDialog*>(&dialog))
+                print->printer()->setPageOrientation(QPageLayout::Portrait);
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(frame->routeCommand(cmd::FilePrintSetup));
+    }
+    const PdfFacts chosen = exportPdf(work->path(QStringLiteral("curves-upright.pdf")));
+    EXPECT_TRUE(chosen.pageSize.contains(QLatin1String("612 x 792"))) << chosen.pageSize.toStdString();
 }
 
 TEST_F(PrintTest, ExportAsPdfSitsInTheFileMenuWithItsOwnText)
