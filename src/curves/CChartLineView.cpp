@@ -53,6 +53,9 @@ QString valueText(double value)
 // axis draws a multiple of the unit instead.
 constexpr int maxFixedTicks = 500;
 
+// Pixels between the legend's frame and the chart's right edge.
+constexpr int legendRightMargin = 8;
+
 // The wait cursor while a page change rebuilds the curves.
 class WaitCursor
 {
@@ -104,6 +107,9 @@ CChartLineView::CChartLineView(QWidget* parent) : CView(parent)
     titleFont.setBold(true);
     plot->plotLayout()->addElement(0, 0, new QCPTextElement(plot, QString(), titleFont));
     auto* legendColumn = new QCPLayoutGrid;
+    // Room beside the legend's frame: flush with the chart's right edge, a
+    // saved image cut the frame off.
+    legendColumn->setMargins(QMargins(0, 0, legendRightMargin, 0));
     plot->plotLayout()->addElement(1, 1, legendColumn);
     plot->axisRect()->insetLayout()->take(plot->legend);
     legendColumn->addElement(0, 0, plot->legend);

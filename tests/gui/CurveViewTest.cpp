@@ -514,6 +514,15 @@ TEST_F(CurveViewTest, LegendStaysBesideThePlotWithinHalfTheWidth)
             EXPECT_LE(legend.width(), plot->width() / 2);
             EXPECT_GT(legend.width(), 20);
             EXPECT_FALSE(legend.intersects(plot->axisRect()->rect()));
+            // The legend's frame stands clear of the right edge: a saved
+            // image holds all of it (its last pixel column is background).
+            EXPECT_LT(legend.right(), plot->width() - 4);
+            const QString png = work->path(QStringLiteral("legend.png"));
+            ASSERT_TRUE(view->saveImage(png, false));
+            const QImage image(png);
+            ASSERT_EQ(image.width(), plot->width());
+            for (int y = 0; y < image.height(); ++y)
+                ASSERT_EQ(image.pixel(image.width() - 1, y), image.pixel(image.width() - 1, 0)) << y;
         }
         close(doc);
     }
