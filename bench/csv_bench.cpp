@@ -7,13 +7,12 @@
 // on both alike. The 5M export shows that export all stays linear in the
 // number of records (the page-by-page LIMIT/OFFSET export grew with the
 // square). Peak memory is the largest of the process's runs.
-#include "bench_support.h"
+#include "paired_runs.h"
 
 #include <QFile>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <map>
 
 namespace {
@@ -32,40 +31,13 @@ int roundsFor(int rows)
     return rows > 1000000 ? 5 : 9;
 }
 
-struct Paired {
-    std::vector<double> ours;
-    std::vector<double> shell;
-    std::vector<double> oursCpu;
-    std::vector<double> shellCpu;
-    double peakMB = 0;
-    void add(const ProcessRun& oursRun, const ProcessRun& shellRun)
-    {
-        ours.push_back(oursRun.seconds);
-        shell.push_back(shellRun.seconds);
-        oursCpu.push_back(oursRun.cpuSeconds);
-        shellCpu.push_back(shellRun.cpuSeconds);
-        peakMB = std::max(peakMB, oursRun.peakMB);
-    }
-    void report(benchmark::State& state, int rows) const
-    {
-        const double o = median(ours);
-        const double s = median(shell);
-        state.SetIterationTime(o);
-        state.counters["shell_ms"] = s * 1000;
-        state.counters["ratio_vs_shell"] = o / s;
-        state.counters["cpu_ratio_vs_shell"] = median(oursCpu) / median(shellCpu);
-        state.counters["records_per_s"] = rows / o;
-        state.counters["peak_MB"] = peakMB;
-    }
-};
-
 void BM_ExportProcess(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     const std::string file = benchSampleFile(rows).toStdString();
     const std::string out = exportPath(rows).toStdString();
     const std::string shellOut = out + ".shell";
-    Paired times;
+    PairedRuns times;
     for (auto _ : state) {
         for (int round = 0; round < roundsFor(rows); ++round) {
             // Neither pays for removing the output of the round before.
@@ -95,7 +67,7 @@ void BM_ImportProcess(benchmark::State& state)
         runProcess({cliPath(), "export", benchSampleFile(rows).toStdString(), csv});
     const QString shellDb = QStringLiteral("%1/import_shell.db").arg(benchDir());
     const QString ourDb = QStringLiteral("%1/import_ours.db").arg(benchDir());
-    Paired times;
+    PairedRuns times;
     for (auto _ : state) {
         for (int round = 0; round < roundsFor(rows); ++round) {
             QFile::remove(shellDb);
