@@ -471,6 +471,8 @@ void CMainFrame::showView(bool curves)
     CDocTemplate* docTemplate = curves ? app->pDocLineTemplate : app->pDocLogTemplate;
     if (!docTemplate)
         return;
+    if (curves)
+        doc->takeThemeColours();
     if (CMDIChildWnd* frame = docTemplate->CreateNewFrame(doc, nullptr))
         docTemplate->InitialUpdateFrame(frame, doc, true);
 }

@@ -1,5 +1,7 @@
 #include "document/CVantrelDoc.h"
 
+#include "chart/CurveColours.h"
+#include "chart/CurvePage.h"
 #include "document/CsvFileCommands.h"
 #include "document/TimeCommands.h"
 #include "store/OutputNames.h"
@@ -176,10 +178,9 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
         return false;
     }
 
-    for (const QString& name : page().columns) {
-        curveList.push_back(CurveSelection{name, 1});
-        curveStyles[name] = CurveStyle{};
-    }
+    CurveSettings curves = CurveSettings::forColumns(page().columns);
+    curveList = std::move(curves.selection);
+    curveStyles = std::move(curves.styles);
     const settings::CurveRange range = settings::curveRange();
     rangeType = range.type;
     rangeMin = range.min;
@@ -441,6 +442,27 @@ bool CVantrelDoc::hasAlarmTexts() const
         return false;
     return std::any_of(fileStore.alarmTexts.begin(), fileStore.alarmTexts.end(),
                        [](const auto& language) { return !language.second.empty(); });
+}
+
+CurveSettings CVantrelDoc::curveSettings() const
+{
+    CurveSettings settings;
+    settings.selection = curveList;
+    settings.styles = curveStyles;
+    settings.coloursSet = curveColorsSet;
+    settings.sampleInterval = sampleInterval;
+    settings.range = settings::CurveRange{rangeType, rangeMin, rangeMax, rangeUnit};
+    return settings;
+}
+
+void CVantrelDoc::takeThemeColours()
+{
+    if (curveColorsSet)
+        return;
+    const std::vector<int> columns = curveValueColumns(page(), fileStore.shownTimeColumn());
+    for (size_t i = 0; i < columns.size(); ++i)
+        curveStyles[page().columns[columns[i]]].colour = rgbFromColour(themeColour(int(i)));
+    curveColorsSet = true;
 }
 
 bool CVantrelDoc::recordTimeSpan(QDateTime& first, QDateTime& last)

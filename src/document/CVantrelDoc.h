@@ -1,4 +1,5 @@
 #pragma once
+#include "chart/CurveSettings.h"
 #include "csv/CsvExport.h"
 #include "document/CTrendOverview.h"
 #include "xlsx/XlsxExport.h"
@@ -13,18 +14,6 @@
 #include <list>
 #include <vector>
 #include <map>
-
-// Whether a value column's curve is shown.
-struct CurveSelection {
-    QString name;
-    int shown = 1;
-};
-
-// Colour (0x00BBGGRR) and pen style (0 solid … 4 dash-dot-dot) of a curve.
-struct CurveStyle {
-    int colour = 0;
-    int lineType = 0;
-};
 
 // What a document takes from the application when it is made.
 struct DocumentSettings {
@@ -155,6 +144,15 @@ public:
     const CDataOperator& store() const { return fileStore; }
     // Whether the backup of the file was taken (by the first write).
     bool hasBackup() const { return backupTaken; }
+
+    // The curve members below as the one value the chart draws with.
+    CurveSettings curveSettings() const;
+    // Stores the chart theme's colours in the styles of the value curves,
+    // once per document (curveColorsSet), so that a curve keeps its colour
+    // across pages and the settings dialog shows the colour it is drawn
+    // in. Run when the curves are first drawn, before their view is made:
+    // no view writes the document.
+    void takeThemeColours();
 
     // Sends `hint` with the records or cell it concerns to every view.
     void notifyViews(UpdateHint hint, int first = 0, int count = 0, int column = -1);

@@ -8,7 +8,7 @@
 #include "curves/CChartLineView.h"
 #include "curves/CLineSample.h"
 #include "curves/CLineTypeDlg.h"
-#include "curves/CurveColours.h"
+#include "chart/CurveColours.h"
 #include "common/TestFiles.h"
 #include "docview/CommandIds.h"
 #include "util/ProfileFile.h"
@@ -353,8 +353,8 @@ TEST(LineTypeDlg, AClickOnASampleChoosesCancelChoosesNothing)
     dialog.cancelButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(dialog.lineType, -1);
-    EXPECT_EQ(CLineSample::penStyle(2), Qt::DotLine);
-    EXPECT_EQ(CLineSample::penStyle(7), Qt::SolidLine);
+    EXPECT_EQ(penStyleOf(2), Qt::DotLine);
+    EXPECT_EQ(penStyleOf(7), Qt::SolidLine);
 }
 
 } // namespace

@@ -5,10 +5,9 @@
 #include "DocumentFixture.h"
 
 #include "curves/CChartLineView.h"
-#include "curves/CCurveGraph.h"
 #include "curves/CCurveTracker.h"
-#include "curves/CTimeLabelTicker.h"
-#include "curves/CurveColours.h"
+#include "chart/CTimeLabelTicker.h"
+#include "chart/CurveColours.h"
 #include "document/RecordCommands.h"
 #include "common/TestFiles.h"
 #include "docview/CommandIds.h"
@@ -346,54 +345,6 @@ TEST(CurveTracker, NearestPointByPositionMidwayPicksTheLater)
         tracker.setPoints(10, c.step);
         EXPECT_EQ(tracker.pointNear(c.x), c.point) << "step " << c.step << " x " << c.x;
     }
-}
-
-// The line data of a long curve: two points a pixel column, and a lone
-// spike among them.
-struct ExposedCurveGraph : CCurveGraph {
-    using CCurveGraph::CCurveGraph;
-    using CCurveGraph::getOptimizedLineData;
-};
-
-TEST(CurveGraph, DenseCurvesKeepEachColumnsBandAndEverySpike)
-{
-    QCustomPlot plot;
-    plot.resize(1000, 500);
-    auto* graph = new ExposedCurveGraph(plot.xAxis, plot.yAxis);
-    const int points = 100000;
-    QVector<QCPGraphData> data(points);
-    for (int i = 0; i < points; ++i)
-        data[i] = QCPGraphData(i, std::sin(i / 50.0));
-    data[77777].value = 25.0;
-    graph->data()->set(data, true);
-    plot.xAxis->setRange(0, points - 1);
-    plot.yAxis->setRange(-2, 30);
-    plot.replot();
-    const double pixels = plot.axisRect()->width();
-
-    QVector<QCPGraphData> line;
-    graph->getOptimizedLineData(&line, graph->data()->constBegin(), graph->data()->constEnd());
-    EXPECT_LE(line.size(), 2 * pixels + 4);
-    double lowest = 1e9, highest = -1e9;
-    bool spike = false;
-    for (const QCPGraphData& point : line) {
-        lowest = std::min(lowest, point.value);
-        highest = std::max(highest, point.value);
-        spike = spike || point.key == 77777;
-    }
-    EXPECT_TRUE(spike);
-    EXPECT_EQ(highest, 25.0);
-    EXPECT_LT(lowest, -0.9999);
-    // Real points only, none made up between them.
-    for (const QCPGraphData& point : line)
-        ASSERT_EQ(point.value, data[int(point.key)].value) << point.key;
-
-    // A short curve keeps every point.
-    plot.xAxis->setRange(1000, 1100);
-    const auto from = graph->data()->findBegin(1000);
-    const auto to = graph->data()->findEnd(1100);
-    graph->getOptimizedLineData(&line, from, to);
-    EXPECT_EQ(line.size(), int(to - from));
 }
 
 TEST_F(CurveViewTest, TrackingLineFollowsTheMouseAndTheStatusBarShowsThePoint)

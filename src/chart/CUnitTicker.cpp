@@ -1,4 +1,4 @@
-#include "curves/CUnitTicker.h"
+#include "chart/CUnitTicker.h"
 
 #include <cmath>
 
