@@ -1,12 +1,9 @@
 # The Qt Widgets application: our document/view framework (docview), the
 # application with its frames and dialogs (app), the document and its
-# commands (document), the report grid (report) and the history curves
-# (curves). main.cpp alone makes the executable.
+# commands (document), the report grid (report) and the history curve view
+# (curves), which draws through the chart library. main.cpp alone makes the
+# executable.
 find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)
-# The history curves draw with QCustomPlot 2.1 built for Qt 6 (Debian's
-# libqcustomplot2.1-qt6); the library of the same name without the suffix
-# is built for Qt 5 and must not be linked beside Qt 6.
-find_package(QCustomPlotQt6 REQUIRED)
 
 file(GLOB GUI_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/docview/*.cpp
@@ -19,13 +16,8 @@ list(REMOVE_ITEM GUI_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 
 add_library(vantrel_gui STATIC ${GUI_SOURCES})
 target_include_directories(vantrel_gui PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vantrel_gui PUBLIC vantrel_core vantrel_print Qt6::Widgets Qt6::PrintSupport
-    QCustomPlotQt6::QCustomPlotQt6)
-
-# `vantrel-cli pdf --curves` draws the chart the curve view draws, which
-# takes the document, the view and the print loop.
-target_link_libraries(vantrel-cli PRIVATE vantrel_gui)
-target_compile_definitions(vantrel-cli PRIVATE VANTREL_CLI_CURVES=1)
+target_link_libraries(vantrel_gui PUBLIC vantrel_core vantrel_print vantrel_chart Qt6::Widgets
+    Qt6::PrintSupport)
 
 add_executable(vantrel ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 target_link_libraries(vantrel PRIVATE vantrel_gui)

@@ -36,7 +36,7 @@ double ms(double seconds)
     return seconds * 1000.0;
 }
 
-struct CurvePage {
+struct BenchPage {
     int rows = 0;
     CVantrelDoc* doc = nullptr;
     CChartLineView* view = nullptr;
@@ -65,7 +65,7 @@ void time(std::vector<double>& samples, int runs, const std::function<void()>& w
     }
 }
 
-bool openPage(CVantrelApp& app, CMainFrame& frame, const QString& file, CurvePage& page)
+bool openPage(CVantrelApp& app, CMainFrame& frame, const QString& file, BenchPage& page)
 {
     app.maxRowsPerPage = page.rows;
     page.doc = qobject_cast<CVantrelDoc*>(app.OpenDocumentFile(file));
@@ -88,7 +88,7 @@ bool openPage(CVantrelApp& app, CMainFrame& frame, const QString& file, CurvePag
     return true;
 }
 
-void measureRound(CurvePage& page)
+void measureRound(BenchPage& page)
 {
     page.view->GetParentFrame()->ActivateFrame(-1);
     QCoreApplication::processEvents();
@@ -141,9 +141,9 @@ int runCurveBench(CVantrelApp& app, CMainFrame& frame)
 {
     const QString file = benchSampleFile(100000, false, 8);
     std::printf("\nhistory curves: 100000 records, 8 value columns\n");
-    CurvePage small;
+    BenchPage small;
     small.rows = 1000;
-    CurvePage large;
+    BenchPage large;
     large.rows = 100000;
     // A file is open once in a run: the long page reads a copy.
     const QString copy = QStringLiteral("curves-long-page.db");
@@ -176,7 +176,7 @@ int runCurveBench(CVantrelApp& app, CMainFrame& frame)
                 median(large.track) / median(large.replot));
     std::printf("peak memory added by the curve view (100000 rows):  %.1f MB  (1000 rows: %.1f MB)\n",
                 large.peakMb, small.peakMb);
-    for (CurvePage* page : {&small, &large})
+    for (BenchPage* page : {&small, &large})
         page->doc->OnCloseDocument();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;

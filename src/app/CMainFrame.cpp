@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr char unit[] = "app/MainFrm";
+constexpr char unit[] = "MainWnd/MainFrm";
 
 QString module(const char16_t* name)
 {
@@ -152,6 +152,10 @@ void CMainFrame::createSelectors()
     connect(pageBox, &CSelectorComboBox::focusEntered, this, &CMainFrame::OnPageSelectorFocus);
     connect(pageBox, &CSelectorComboBox::pageNumberEntered, this,
             [this](int page) { setCurPage(page); });
+    connect(pageBox, &CSelectorComboBox::edgeRecordAsked, this, [this](bool last) {
+        showEdgeRecord(last);
+        returnFocusToView();
+    });
     registerControl(cmd::PageSelector, pageBox);
 
     languageBox->setObjectName(QStringLiteral("languageSelector"));
@@ -183,7 +187,10 @@ void CMainFrame::registerHandlers()
     });
     onCommand(cmd::AppExit, [this] { close(); });
     onCommand(cmd::GotoPage, [this] { OnGotoPage(); });
-    onUpdateCommand(cmd::GotoPage, [this](CCmdUI& ui) { ui.Enable(activeVantrelDoc() != nullptr); });
+    onCommand(cmd::FirstRecord, [this] { showEdgeRecord(false); });
+    onCommand(cmd::LastRecord, [this] { showEdgeRecord(true); });
+    for (int id : {cmd::GotoPage, cmd::FirstRecord, cmd::LastRecord})
+        onUpdateCommand(id, [this](CCmdUI& ui) { ui.Enable(activeVantrelDoc() != nullptr); });
     for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::PageSelector, cmd::NextPage,
                    cmd::LastPage, cmd::ShowReport, cmd::DrawCurves, cmd::CurveSettings}) {
         onUpdateCommand(id, [this](CCmdUI& ui) {
@@ -206,6 +213,15 @@ void CMainFrame::applyControlState(int id, QWidget* control, const CCmdUI& state
     // last but shows no page number.
     if (id == cmd::PageSelector && !state.enabled && pageBox)
         pageBox->setEditText(QString());
+    // The alarm-text language means something only for an alarm file with
+    // texts; anywhere else the selector shows none, rather than a
+    // "Language1" that does nothing.
+    if (id == cmd::LanguageSelector && languageBox) {
+        if (!state.enabled)
+            languageBox->setCurrentIndex(-1);
+        else if (CVantrelApp* app = theApp(); app && languageBox->currentIndex() < 0)
+            languageBox->setCurrentIndex(app->alarmTextLanguage);
+    }
 }
 
 CVantrelDoc* CMainFrame::activeVantrelDoc() const
@@ -324,6 +340,27 @@ void CMainFrame::OnPageSelected(int index)
         return;
     selectedPage = index + 1;
     openSelectedPage(*doc, selectedPage);
+    returnFocusToView();
+}
+
+void CMainFrame::returnFocusToView()
+{
+    // Chosen in the selector, the page is what the user works on next:
+    // the grid's keys (and Ctrl+Home/End, which the selector's own line
+    // edit would take) go to the grid again.
+    if (CView* view = GetActiveView())
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::showEdgeRecord(bool last)
+{
+    CVantrelDoc* doc = activeVantrelDoc();
+    if (!doc)
+        return;
+    if (doc->showEdgeRecord(last) != CVantrelDoc::PageOpened) {
+        showInfo(langkeys::InfoDlgKey::PageLoadFailed);
+        pageBox->setCurrentIndex(doc->currentPage - 1);
+    }
 }
 
 int CMainFrame::openSelectedPage(CVantrelDoc& doc, int page)
@@ -415,6 +452,7 @@ int CMainFrame::setCurPage(int page)
     }
     pageBox->setCurrentIndex(page - 1);
     openSelectedPage(*doc, page);
+    returnFocusToView();
     return 0;
 }
 
@@ -441,6 +479,8 @@ void CMainFrame::showView(bool curves)
     CDocTemplate* docTemplate = curves ? app->pDocLineTemplate : app->pDocLogTemplate;
     if (!docTemplate)
         return;
+    if (curves)
+        doc->takeThemeColours();
     if (CMDIChildWnd* frame = docTemplate->CreateNewFrame(doc, nullptr))
         docTemplate->InitialUpdateFrame(frame, doc, true);
 }

@@ -77,6 +77,11 @@ private:
     void OnLanguageSelected(int index);
     // Ctrl+G: the page selector takes the focus with its number selected.
     void OnGotoPage();
+    // After a page chosen in the selector: the keys go to the view again.
+    void returnFocusToView();
+    // Ctrl+Home, Ctrl+End: the first or the last record of the file, its
+    // page opened and its row selected; a page that cannot be read is said.
+    void showEdgeRecord(bool last);
     // Items of the alarm-text language selector from the file's names.
     void nameAlarmLanguages(const QStringList& names);
     QString pageItemFormat() const;

@@ -8,6 +8,7 @@
 #include "i18n/LangFormat.h"
 #include "i18n/LangKeys.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +48,18 @@ QString typedPath(const QString& text)
 
 // "Files merged: N"; the merge's own keys live with the merge.
 constexpr int mergedCountKey = langkeys::MergeDlgCountKey::MergedCount;
+
+// Why a file was left out, in the user's language; SQLite's own words
+// where only they say it.
+QString skipReasonText(const SkippedFile& file)
+{
+    if (file.reasonKey == 0)
+        return file.reason;
+    QString reason = text(file.reasonKey);
+    if (!file.otherFile.isEmpty())
+        reason += u' ' + file.otherFile;
+    return reason;
+}
 
 } // namespace
 
@@ -149,17 +162,28 @@ void CMergeDlg::OnOK()
         if (outcome.succeeded()) {
             outputPath = outcome.outputPath;
             showPaths();
-            message += u'\n' + formatLangText(text(mergedCountKey), {outcome.mergedFiles});
+            message += u'\n' + QDir::toNativeSeparators(outcome.outputPath) + u'\n'
+                + formatLangText(text(mergedCountKey), {outcome.mergedFiles});
         }
         // Files of the series that were left out (locked by another
         // program, damaged, of another shape): a merge that only said
         // "complete" would be taken for one of every file.
-        if (!outcome.skippedFiles.isEmpty()) {
+        if (!outcome.skipped.empty()) {
             message += QStringLiteral("\n\n") + text(MergeDlgKey::SkippedFiles);
-            for (qsizetype i = 0; i < outcome.skippedFiles.size(); ++i)
-                message += QStringLiteral("\n%1: %2").arg(outcome.skippedFiles[i], outcome.skipReasons.value(i));
+            for (const SkippedFile& file : outcome.skipped)
+                message += QStringLiteral("\n%1: %2").arg(QDir::toNativeSeparators(file.path), skipReasonText(file));
         }
-        uilib::showMessage(this, message);
+        if (!outcome.succeeded()) {
+            uilib::showMessage(this, message);
+            return;
+        }
+        // The file just made is what the user wants to look at next.
+        message += QStringLiteral("\n\n") + text(MergeDlgKey::OpenMerged);
+        if (uilib::showMessage(this, message, uilib::MessageButtons::YesNo) != uilib::MessageAnswer::Yes)
+            return;
+        accept();
+        if (CVantrelApp* app = theApp())
+            app->OpenDocumentFile(outcome.outputPath);
         return;
     }
     // The access layer's words, and the file they are about: with a

@@ -41,8 +41,21 @@ int CSelectorComboBox::leadingNumber(const QString& text)
     return int(negative ? -value : value);
 }
 
+int CSelectorComboBox::edgeRecordKey(const QKeyEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return 0;
+    if (event->key() == Qt::Key_Home)
+        return -1;
+    return event->key() == Qt::Key_End ? 1 : 0;
+}
+
 bool CSelectorComboBox::filterKey(QKeyEvent* event)
 {
+    if (const int edge = edgeRecordKey(event); edge != 0 && enterGoesToPage) {
+        emit edgeRecordAsked(edge > 0);
+        return true;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (!enterGoesToPage)
             return false;
@@ -66,6 +79,16 @@ bool CSelectorComboBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lineEdit() && event->type() == QEvent::KeyPress)
         return filterKey(static_cast<QKeyEvent*>(event));
+    // Ctrl+Home and Ctrl+End go to the first and the last record of the
+    // file, also from here, where the line edit would take them as the
+    // start and the end of its short text. The focused widget's override
+    // keeps them from the window's shortcuts, so the key press itself
+    // comes here (filterKey) and is reported.
+    if (watched == lineEdit() && event->type() == QEvent::ShortcutOverride
+        && edgeRecordKey(static_cast<QKeyEvent*>(event)) != 0) {
+        event->accept();
+        return true;
+    }
     return QComboBox::eventFilter(watched, event);
 }
 

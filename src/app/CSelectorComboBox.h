@@ -26,6 +26,9 @@ public:
 signals:
     void pageNumberEntered(int page);
     void focusEntered();
+    // Ctrl+Home (false) or Ctrl+End (true) in the page selector: the first
+    // or the last record of the file, as everywhere else in the window.
+    void edgeRecordAsked(bool last);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,6 +38,8 @@ protected:
 private:
     // True when the key is handled here and must go no further.
     bool filterKey(QKeyEvent* event);
+    // -1 for Ctrl+Home, 1 for Ctrl+End, else 0.
+    static int edgeRecordKey(const QKeyEvent* event);
 
     bool enterGoesToPage = true;
 };

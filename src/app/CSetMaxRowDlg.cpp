@@ -34,6 +34,12 @@ CSetMaxRowDlg::CSetMaxRowDlg(int initialValue, QWidget* parent)
     okButton = new QPushButton(this);
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &CSetMaxRowDlg::OnOK);
+    cancelButton = new QPushButton(this);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Files open keep the page size they were opened with; a user who
+    // expects the grid in front to change needs to be told.
+    note = new QLabel(this);
+    note->setWordWrap(true);
 
     auto* row = new QHBoxLayout;
     row->addWidget(label);
@@ -41,8 +47,10 @@ CSetMaxRowDlg::CSetMaxRowDlg(int initialValue, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
+    layout->addWidget(note);
     layout->addLayout(buttons);
     setMinimumWidth(320);
 
@@ -55,7 +63,9 @@ void CSetMaxRowDlg::OnInitDialog()
     edit->setMaxLength(6);
     setWindowTitle(text(3));
     okButton->setText(text(2));
+    cancelButton->setText(text(langkeys::SetMaxRowsDlgKey::Cancel));
     label->setText(text(4));
+    note->setText(text(langkeys::SetMaxRowsDlgKey::AppliesLater));
     edit->selectAll();
 }
 

@@ -6,8 +6,9 @@ class QLineEdit;
 class QPushButton;
 
 // The rows-per-page dialog: one edit box taking digits only (at most six),
-// accepted with OK when it holds 1 to 100000; closing the box or Esc
-// cancels.
+// accepted with OK when it holds 1 to 100000; Cancel, closing the box or
+// Esc cancels. A line under the box says that the size applies to files
+// opened afterwards.
 class CSetMaxRowDlg : public QDialog
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
     QLineEdit* edit = nullptr;
     QLabel* label = nullptr;
     QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QLabel* note = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr char unit[] = "app/Vantrel";
+constexpr char unit[] = "MainWnd/Vantrel";
 const QString registryName = QStringLiteral("VantrelTool");
 
 QString module(const char16_t* name)
@@ -130,7 +130,7 @@ bool CVantrelApp::InitInstance()
     }
     crSetCrashCallback(onCrash, nullptr);
 
-    const QString logConfig = findDataFile(QStringLiteral("log4cplus.cfg"));
+    const QString logConfig = findDataFile(QStringLiteral("log4cplus.cfg"), applicationFolder());
     if (!logConfig.isEmpty())
         vlog::configure(logConfig.toStdString(), runFolders.logFolder);
 
@@ -145,7 +145,7 @@ bool CVantrelApp::InitInstance()
     if (languageIndex == 1)
         messageLanguageId = 1033;
 
-    QString indexFile = findDataFile(QStringLiteral("Language/Language.xml"));
+    QString indexFile = findDataFile(QStringLiteral("Language/Language.xml"), applicationFolder());
     if (indexFile.isEmpty())
         indexFile = QStringLiteral("./Language/Language.xml");
     if (multiLang->setLangFile(indexFile) < 0) {
@@ -356,10 +356,14 @@ int CVantrelApp::setMenuItemText(QMenuBar* menu, const QString& moduleName, int 
     return 0;
 }
 
+QString CVantrelApp::applicationFolder() const
+{
+    return executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : executableFolder;
+}
+
 QString CVantrelApp::tempFolderBaseName() const
 {
-    const QString folder =
-        executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : executableFolder;
+    const QString folder = applicationFolder();
     // An installed program (bin/ beside share/vantrel) keeps nothing in bin/,
     // even when root runs it and could write there.
     if (!isInstalledProgramFolder(folder) && takesNewFolder(folder))

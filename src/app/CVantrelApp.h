@@ -57,9 +57,11 @@ public:
     // Where the temporary folder goes: "<executable folder>/tempFile", or
     // the cache folder's when that folder takes no new folder.
     QString tempFolderBaseName() const;
-    // The folder the executable is taken to lie in; tests point it
-    // elsewhere.
+    // The folder the executable is taken to lie in, where the language
+    // files and the log configuration are looked for after the working
+    // folder (and the temporary folder goes); tests point it elsewhere.
     void setExecutableFolder(const QString& folder) { executableFolder = folder; }
+    QString applicationFolder() const;
 
     QString getLangText(const QString& module, int key);
     QString getLangText(int key);

@@ -74,8 +74,8 @@ const std::vector<Accelerator>& navigationKeys()
         {QKeySequence(Qt::ALT | Qt::Key_Left), cmd::PreviousPage},
         {QKeySequence(Qt::CTRL | Qt::Key_PageDown), cmd::NextPage},
         {QKeySequence(Qt::ALT | Qt::Key_Right), cmd::NextPage},
-        {QKeySequence(Qt::CTRL | Qt::Key_Home), cmd::FirstPage},
-        {QKeySequence(Qt::CTRL | Qt::Key_End), cmd::LastPage},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), cmd::FirstRecord},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), cmd::LastRecord},
         {QKeySequence(Qt::CTRL | Qt::Key_G), cmd::GotoPage},
         {QKeySequence(Qt::CTRL | Qt::Key_F), cmd::EditFind},
     };

@@ -42,7 +42,8 @@ const std::vector<Accelerator>& accelerators();
 bool isServedCommand(int command);
 
 // Keys a user of a record viewer expects, beside the accelerator table:
-// pages (Ctrl+PgUp/PgDn, Alt+Left/Right, Ctrl+Home/End), the page
+// pages (Ctrl+PgUp/PgDn, Alt+Left/Right), the first and the last record of
+// the file (Ctrl+Home/End, as a spreadsheet's first and last row), the page
 // selector (Ctrl+G) and the find bar (Ctrl+F).
 const std::vector<Accelerator>& navigationKeys();
 

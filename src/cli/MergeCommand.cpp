@@ -57,11 +57,11 @@ int runMergeCommand(const QStringList& args)
 
     // Each file left out, and why: a merge that quietly dropped a locked
     // or damaged file of the series would look complete.
-    for (qsizetype i = 0; i < outcome.skippedFiles.size(); ++i)
-        std::fprintf(stderr, "vantrel-cli: %s: skipped: %s\n", outcome.skippedFiles[i].toLocal8Bit().constData(),
-                     outcome.skipReasons.value(i).toLocal8Bit().constData());
+    for (const SkippedFile& file : outcome.skipped)
+        std::fprintf(stderr, "vantrel-cli: %s: skipped: %s\n", file.path.toLocal8Bit().constData(),
+                     file.reason.toLocal8Bit().constData());
     cli::out(outcome.outputPath);
     cli::out(QStringLiteral("merged: %1").arg(outcome.mergedFiles));
-    cli::out(QStringLiteral("skipped: %1").arg(outcome.skippedFiles.size()));
+    cli::out(QStringLiteral("skipped: %1").arg(outcome.skipped.size()));
     return cli::finishOutput(outcome.outputPath) ? cli::Ok : cli::Failed;
 }

@@ -1,5 +1,8 @@
 #include "cli/PdfCommand.h"
 
+#include "chart/CCurveChart.h"
+#include "chart/CurvePage.h"
+#include "chart/CurveSettings.h"
 #include "cli/CliSupport.h"
 #include "print/CReportPagePainter.h"
 #include "print/PdfFile.h"
@@ -7,6 +10,7 @@
 #include "store/CDataOperator.h"
 #include "store/OutputNames.h"
 #include "util/DataFiles.h"
+#include "util/Settings.h"
 #include "i18n/CMultiLang.h"
 #include "i18n/LangKeys.h"
 #include "i18n/LangText.h"
@@ -19,18 +23,6 @@
 
 #include <climits>
 #include <memory>
-
-// Set by the build when the window library is built and linked.
-#ifndef VANTREL_CLI_CURVES
-#define VANTREL_CLI_CURVES 0
-#endif
-
-#if VANTREL_CLI_CURVES
-#include "curves/CChartLineView.h"
-#include "document/CVantrelDoc.h"
-#include "docview/CPrintLoop.h"
-#include "docview/MessageSeam.h"
-#endif
 
 namespace {
 
@@ -94,58 +86,38 @@ int writeReport(const CDataOperator& store, const QString& file, const QString& 
     return cli::Ok;
 }
 
-#if VANTREL_CLI_CURVES
-int writeCurves(const QString& file, const QString& out, int page, int rowsPerPage)
+int writeCurves(const CDataOperator& store, const QString& title, const QString& out)
 {
-    // The document shows its messages as the window would; here they go
-    // to stderr, and nobody waits on a box.
-    const uilib::MessageResponder previous = uilib::setMessageResponder([](const uilib::MessageRequest& request) {
-        std::fprintf(stderr, "vantrel-cli: %s\n", request.text.toLocal8Bit().constData());
-        return uilib::MessageAnswer::Ok;
-    });
-    int result = cli::Ok;
-    {
-        // The chart the application draws for this page, with the curve
-        // range of the settings file, laid out at screen resolution on the
-        // shape of the paper so its text prints at the size it is read.
-        // No temporary folder: the command only reads, and keeps no journal.
-        DocumentSettings settings;
-        settings.rowsPerPage = rowsPerPage;
-        settings.readOnly = true;
-        CVantrelDoc doc(settings);
-        doc.SetPathName(file, false);
-        if (!doc.OnOpenDocument(file) || (page != 1 && doc.openPage(page) != CVantrelDoc::PageOpened)) {
-            result = cli::fail(file, QStringLiteral("the page cannot be read"));
-        } else {
-            CChartLineView view;
-            doc.AddView(&view);
-            const QPageLayout layout = paper(true);
-            view.resize(layout.paintRectPixels(96).size());
-            view.setAttribute(Qt::WA_DontShowOnScreen);
-            view.show();
-            view.OnInitialUpdate();
-            QString error;
-            if (CPrintLoop::exportPdf(view, out, layout, QString(), &error) != CPrintLoop::Result::Printed)
-                result = cli::fail(out, error.isEmpty() ? QStringLiteral("the curves cannot be drawn") : error);
-            doc.RemoveView(&view);
-        }
-    }
-    uilib::setMessageResponder(previous);
-    return result;
+    // The chart the curve view draws of this page, as a file opened in the
+    // window shows it first: every curve, the theme's colours, every row,
+    // and the value range of the settings file. It is laid out at screen
+    // resolution on the shape of the paper, so its text prints at the size
+    // it is read.
+    CurveSettings settings = CurveSettings::forColumns(store.page.columns);
+    settings.range = settings::curveRange();
+    const CurvePage data = CurvePage::fromStore(store, settings.sampleInterval);
+    if (data.columns.empty())
+        return cli::fail(store.filePath, QStringLiteral("the page has no value column to draw"));
+    const QPageLayout layout = paper(true);
+    CCurveChart chart;
+    chart.resize(layout.paintRectPixels(96).size());
+    chart.setCurves(data, settings, title);
+    QString error;
+    const bool written = pdffile::write(out, title, layout, [&](QPdfWriter& writer) {
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        chart.paintOnPage(painter);
+        return painter.end();
+    }, &error);
+    return written ? cli::Ok : cli::fail(out, error);
 }
-#endif
 
 } // namespace
 
 bool pdfNeedsWidgets(const QStringList& commandLine)
 {
-    return pdfCanDrawCurves() && commandLine.size() > 1 && commandLine[1] == QLatin1String("pdf")
-        && commandLine.contains(curvesFlag);
-}
-
-bool pdfCanDrawCurves()
-{
-    return VANTREL_CLI_CURVES != 0;
+    return commandLine.size() > 1 && commandLine[1] == QLatin1String("pdf") && commandLine.contains(curvesFlag);
 }
 
 int runPdfCommand(QStringList args)
@@ -173,9 +145,6 @@ int runPdfCommand(QStringList args)
     if (args.size() != 2)
         return cli::usage(QStringLiteral("usage: vantrel-cli pdf FILE OUT.pdf [--page N] [--rows-per-page N] "
                                          "[--curves] [--language L]"));
-    if (curves && !pdfCanDrawCurves())
-        return cli::usage(QStringLiteral("pdf: this vantrel-cli was built without the window library; "
-                                         "--curves needs it"));
     const QString& file = args[0];
     const QString& out = args[1];
     const QFileInfo source(file);
@@ -196,14 +165,7 @@ int runPdfCommand(QStringList args)
         return cli::fail(file, QStringLiteral("page %1 cannot be read").arg(page));
 
     const std::unique_ptr<CMultiLang> texts = loadLanguage(language);
-    int result = cli::Ok;
-#if VANTREL_CLI_CURVES
-    if (curves) {
-        store.closeDataFile();
-        result = writeCurves(file, out, page, rowsPerPage);
-    } else
-#endif
-        result = writeReport(store, file, out);
+    const int result = curves ? writeCurves(store, fileTitle(file), out) : writeReport(store, file, out);
     setLangTexts(nullptr);
     return result;
 }

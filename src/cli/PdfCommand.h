@@ -11,5 +11,3 @@ int runPdfCommand(QStringList args);
 // need the widget application (the chart is a widget) instead of the
 // plain GUI application a report needs.
 bool pdfNeedsWidgets(const QStringList& commandLine);
-// Whether this build can draw curves (it was built with the window).
-bool pdfCanDrawCurves();

@@ -10,13 +10,10 @@
 #include "util/Licence.h"
 #include "util/Log.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStringList>
-
-#if VANTREL_CLI_CURVES
-#include <QApplication>
-#endif
 
 #include <cstdio>
 #include <cstring>
@@ -81,10 +78,8 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
         else
             vlog::debugOutput(text);
     });
-#if VANTREL_CLI_CURVES
     if (pdfNeedsWidgets(words))
         return std::make_unique<QApplication>(argc, argv);
-#endif
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 

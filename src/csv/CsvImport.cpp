@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -200,6 +201,30 @@ QString newDataFilePath(const QString& csvPath, quint32 seconds)
     return freeFileName(QFileInfo(csvPath).absolutePath() + u'/' + QString::number(seconds) + QStringLiteral(".db"));
 }
 
+bool takeSampleMarker(QStringList& headerNames)
+{
+    if (headerNames.isEmpty())
+        return false;
+    QString& last = headerNames.last();
+    if (last.endsWith(QChar(0x02))) {
+        last.chop(1);
+        return true;
+    }
+    // The marker as a spreadsheet writes a control character it cannot
+    // keep in a cell, which it then saves back into the CSV as text.
+    static const QString escapedMarker = QStringLiteral("_x0002_");
+    if (last.size() > escapedMarker.size() && last.endsWith(escapedMarker)) {
+        last.chop(escapedMarker.size());
+        return true;
+    }
+    // Without the marker (a CSV written for spreadsheets, or one a
+    // spreadsheet saved again) the time column still tells a table of
+    // samples from an operation log: only sample tables have CollectTime.
+    return std::any_of(headerNames.begin(), headerNames.end(), [](const QString& name) {
+        return name.compare(QLatin1String("CollectTime"), Qt::CaseInsensitive) == 0;
+    });
+}
+
 bool parseEncoding(const QString& name, Encoding* encoding)
 {
     const QString n = name.toLower();
@@ -295,17 +320,17 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
 
     FieldDecoder decoder(text);
     const size_t count = reader.row.size();
-    const std::string& lastName = reader.row.back();
-    const bool sampleData = !lastName.empty() && lastName.back() == '\x02';
+    QStringList headerNames;
+    for (size_t i = 0; i < count; ++i) {
+        headerNames << decoder.toString(reader.row[i]);
+        if (decoder.fault)
+            return failed(fieldFault(csvPath, 1, i, decoder.fault));
+    }
+    const bool sampleData = takeSampleMarker(headerNames);
     const QString table = sampleData ? QStringLiteral("DataGrpData") : QStringLiteral("Data");
     QStringList definitions;
     QStringList names;
-    for (size_t i = 0; i < count; ++i) {
-        QString name = decoder.toString(reader.row[i]);
-        if (decoder.fault)
-            return failed(fieldFault(csvPath, 1, i, decoder.fault));
-        if (sampleData && i + 1 == count && name.endsWith(QChar(0x02)))
-            name.chop(1);
+    for (const QString& name : headerNames) {
         // Quoted as identifiers, so quotes, commas and blanks in a header
         // name make a column of that name instead of broken SQL.
         names << quoteIdentifier(name);

@@ -2,15 +2,16 @@
 #include "csv/CsvResult.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // Turning a CSV file into a new data-record file, everything the import
 // command does after the user chose the file. The first record names the
 // columns (all TEXT); every further record becomes a row, inserted through
-// one prepared statement in one transaction. A header whose last name ends
-// in the byte 0x02 (written by the export of a sample file) gives the table
-// DataGrpData, so the new file opens as sample data again; any other CSV
-// gives the table Data.
+// one prepared statement in one transaction. A header of sample data (see
+// takeSampleMarker: the export's marker, or a CollectTime column) gives the
+// table DataGrpData, so the new file opens as sample data again; any other
+// CSV gives the table Data.
 //
 // Results: ok with `newPath`; "ExportDlg" 21 the CSV file does not exist,
 // 22 it cannot be read, 23 the new file could not be created or filled.
@@ -35,6 +36,13 @@ enum class Encoding { Auto, Utf8, Utf16, Utf16LE, Utf16BE, Gb18030 };
 // "utf-8", "utf-16", "utf-16le", "utf-16be", "gb18030" (or "gbk", which
 // GB18030 contains), any case. False for anything else.
 bool parseEncoding(const QString& name, Encoding* encoding);
+
+// Whether a CSV file with these column names holds sample data (and goes
+// into DataGrpData): its last name ends in the export's marker, the byte
+// 0x02 (or "_x0002_", the marker as a spreadsheet writes it back), which
+// is taken off the name; or, with no marker, one of its columns is
+// CollectTime, the time column of sample tables.
+bool takeSampleMarker(QStringList& headerNames);
 
 // "<folder of the CSV>/<seconds>.db", or with _1, _2 ... before ".db" while
 // that name is taken.

@@ -1,26 +1,24 @@
 #pragma once
+#include "chart/CCurveChart.h"
 #include "docview/CView.h"
 
 #include <QPoint>
-#include <QSharedPointer>
 #include <QString>
-
-#include <vector>
 
 class CCurveTracker;
 class COverviewStrip;
-class CTimeLabelTicker;
 class CVantrelDoc;
-class QCPRange;
-class QCustomPlot;
 class QMenu;
-class QMouseEvent;
 
 // The history-curve view: the value columns of the document's current page
 // as curves over the record time, one curve per column, drawn with the
 // colours, line types, sampling and value range of the curve settings.
-// It reads the page through the document and keeps none of it: the chart
-// holds the points it draws and the time labels share the page's texts.
+// The drawing is the chart library's (CCurveChart), shared with the
+// command line's PDF; the view reads the document, hands the chart the
+// page and the settings, and answers the document's hints. It never writes
+// the document while it is told of a change. It keeps no copy of the page:
+// the chart holds the points it draws and the time labels share the page's
+// texts.
 //
 // The mouse: the tracking line follows the nearest point (its time and the
 // value under the mouse go to the status bar; resting shows every shown
@@ -42,10 +40,14 @@ public:
     void OnUpdate(CView* sender, long hint, QObject* hintObject) override;
     // Curve printing: the chart as shown, on one page.
     void OnPrint(QPainter* painter, CPrintInfo* info) override;
+    // Across the paper for a chart wider than high (as the command line
+    // prints curves), upright for a taller one: the chart then fills the
+    // page instead of a third of it.
+    std::optional<QPageLayout::Orientation> printOrientation() const override;
 
     // Whether a rebuild shows the whole page or keeps the time range the
     // user zoomed to.
-    enum class Zoom { WholePage, Keep };
+    using Zoom = CCurveChart::Zoom;
     // Rebuilds every curve from the document's current page and settings.
     // A page that cannot be drawn (no rows, no value column, no settings)
     // is logged and leaves the chart as it was.
@@ -53,8 +55,8 @@ public:
 
     // Draws curve `series` thick and the one drawn thick before thin
     // again; -1 draws every curve thin. The choice outlives page changes.
-    void emphasise(int series);
-    int emphasisedSeries() const { return emphasised; }
+    void emphasise(int series) { plot->emphasise(series); }
+    int emphasisedSeries() const { return plot->emphasisedSeries(); }
     // The whole page on the time axis, the set or automatic value range.
     void restoreFullPage();
 
@@ -65,7 +67,10 @@ public:
     // name and value of `curve` when one is under the mouse.
     QString trackedPointText(int point, int curve) const;
     // The page column drawn by graph `series`.
-    int seriesColumn(int series) const;
+    int seriesColumn(int series) const { return plot->seriesColumn(series); }
+    // The value of point `point` of graph `series` as the grid shows it:
+    // the page's cell text.
+    QString shownValue(int point, int series) const;
 
     // The chart's context menu; the caller owns it.
     QMenu* makeContextMenu();
@@ -77,7 +82,7 @@ public:
     bool saveImage(const QString& path, bool pdf);
     void copyImage();
 
-    QCustomPlot* chart() const { return plot; }
+    CCurveChart* chart() const { return plot; }
     // The overview of the whole file under the curves; shown while the
     // document's overviewShown holds.
     COverviewStrip* overviewStrip() const { return strip; }
@@ -90,11 +95,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void applyStyles(CVantrelDoc& doc);
-    void applyValueRange(const CVantrelDoc& doc);
-    void layoutChartAndLegend();
-    QCPRange wholePage() const;
-    void keepTimeRangeOnPage(const QCPRange& range);
     void OnChartMouseUp(const QPoint& position);
     void showTrackedPoint(int point, int curve);
     // Puts the tracking line on record `index` of the page (on the curve of
@@ -102,16 +102,10 @@ private:
     void trackRecord(int index, int column);
     void followOverview(const CVantrelDoc& doc);
 
-    QCustomPlot* plot = nullptr;
-    QSharedPointer<CTimeLabelTicker> timeTicker;
+    CCurveChart* plot = nullptr;
     CCurveTracker* curveTracker = nullptr;
     COverviewStrip* strip = nullptr;
     int shownPageNumber = 0;
     int samplingInterval = -1;
-    int emphasised = -1;
-    int rowCount = 0;
-    // The page column of each graph.
-    std::vector<int> columns;
     QPoint pressPosition;
-    bool clamping = false;
 };

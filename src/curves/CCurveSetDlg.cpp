@@ -2,8 +2,8 @@
 
 #include "curves/CLineSample.h"
 #include "curves/CLineTypeDlg.h"
-#include "curves/CurveColours.h"
-#include "curves/CurvePage.h"
+#include "chart/CurveColours.h"
+#include "chart/CurvePage.h"
 #include "docview/DialogSeam.h"
 #include "docview/MessageSeam.h"
 #include "util/NumberText.h"
@@ -151,7 +151,7 @@ void CCurveSetDlg::OnInitDialog()
 
     curveListBox->clear();
     itemColumns.clear();
-    for (int column : curveValueColumns(document)) {
+    for (int column : curveValueColumns(document.page(), document.store().shownTimeColumn())) {
         const CurveSelection* selection = selectionOf(column);
         if (!selection)
             continue;
@@ -284,12 +284,19 @@ void CCurveSetDlg::OnCurveSettings(CVantrelDoc& doc, QWidget* owner)
         uilib::showMessage(owner, langText(langkeys::LineChart, langkeys::LineChartKey::NotSampleData));
         return;
     }
+    // The colours the curves are drawn in, also before they were first
+    // drawn: a colour chosen now is then kept, not replaced by the theme's
+    // when the curves appear.
+    doc.takeThemeColours();
     CCurveSetDlg dialog(doc, owner);
     if (uilib::runModal(dialog) != QDialog::Accepted)
         return;
     doc.curveList = dialog.curveList;
     doc.curveStyles = dialog.curveStyles;
-    doc.curveSettingsChanged = true;
     doc.sampleInterval = lastSampleInterval;
+    // Set while the views are told; they read the document and leave it
+    // as it is.
+    doc.curveSettingsChanged = true;
     doc.notifyViews(UpdateHint::CurveSettingsChanged);
+    doc.curveSettingsChanged = false;
 }

@@ -1,5 +1,7 @@
 #include "curves/CLineSample.h"
 
+#include "chart/CurveColours.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,22 +24,11 @@ void CLineSample::setLineType(int lineType)
     update();
 }
 
-Qt::PenStyle CLineSample::penStyle(int lineType)
-{
-    switch (lineType) {
-    case 1: return Qt::DashLine;
-    case 2: return Qt::DotLine;
-    case 3: return Qt::DashDotLine;
-    case 4: return Qt::DashDotDotLine;
-    default: return Qt::SolidLine;
-    }
-}
-
 void CLineSample::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.setPen(QPen(Qt::black, 1, penStyle(type)));
+    painter.setPen(QPen(Qt::black, 1, penStyleOf(type)));
     painter.drawLine(5, 10, width() - 5, 10);
     if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));

@@ -13,10 +13,6 @@ public:
     int lineType() const { return type; }
     void setLineType(int lineType);
 
-    // Pen style of a curve line type: 0 solid, 1 dash, 2 dot, 3 dash-dot,
-    // 4 dash-dot-dot; anything else draws solid.
-    static Qt::PenStyle penStyle(int lineType);
-
 signals:
     void clicked();
 

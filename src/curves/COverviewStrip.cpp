@@ -1,7 +1,7 @@
 #include "curves/COverviewStrip.h"
 
-#include "curves/CTimeLabelTicker.h"
-#include "curves/CurveColours.h"
+#include "chart/CTimeLabelTicker.h"
+#include "chart/CurveColours.h"
 #include "document/CVantrelDoc.h"
 #include "document/RecordCommands.h"
 #include "i18n/LangKeys.h"

@@ -1,5 +1,7 @@
 #include "document/CVantrelDoc.h"
 
+#include "chart/CurveColours.h"
+#include "chart/CurvePage.h"
 #include "document/CsvFileCommands.h"
 #include "document/RecoverJournal.h"
 #include "document/TimeCommands.h"
@@ -46,9 +48,11 @@ CVantrelDoc::CVantrelDoc(DocumentSettings settings) : fromApplication(std::move(
     // opened afterwards, and an open document keeps the size it was opened
     // with.
     for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::NextPage, cmd::LastPage,
-                   cmd::PageSelector, cmd::ShowReport, cmd::DrawCurves, cmd::MergeFiles,
-                   cmd::LanguageSelector})
+                   cmd::PageSelector, cmd::ShowReport, cmd::DrawCurves, cmd::MergeFiles})
         onUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(true); });
+    // The alarm-text language selector chooses among the texts of an alarm
+    // file; for any other file it would do nothing.
+    onUpdateCommand(cmd::LanguageSelector, [this](CCmdUI& ui) { ui.Enable(hasAlarmTexts()); });
     onCommand(cmd::FileSave, [this] { OnFileSave(); });
     // Both work from the report and the curves alike, on sample files.
     onCommand(cmd::ShowOverview, [this] { setOverviewShown(!overviewStripShown); });
@@ -190,10 +194,9 @@ bool CVantrelDoc::OnOpenDocument(const QString& path)
         return false;
     }
 
-    for (const QString& name : page().columns) {
-        curveList.push_back(CurveSelection{name, 1});
-        curveStyles[name] = CurveStyle{};
-    }
+    CurveSettings curves = CurveSettings::forColumns(page().columns);
+    curveList = std::move(curves.selection);
+    curveStyles = std::move(curves.styles);
     const settings::CurveRange range = settings::curveRange();
     rangeType = range.type;
     rangeMin = range.min;
@@ -523,6 +526,49 @@ bool CVantrelDoc::showRecord(qint64 rowid, int column)
         return false;
     notifyViews(UpdateHint::ShowRecord, int(found - records.begin()), 1, column);
     return true;
+}
+
+int CVantrelDoc::showEdgeRecord(bool last)
+{
+    const int target = last ? pageCount : 1;
+    if (target != currentPage || fileStore.pageNumber != currentPage) {
+        if (const int opened = openPage(target); opened != PageOpened)
+            return opened;
+    }
+    const int records = int(page().records.size());
+    if (records == 0)
+        return PageEmpty;
+    notifyViews(UpdateHint::ShowRecord, last ? records - 1 : 0, 1);
+    return PageOpened;
+}
+
+bool CVantrelDoc::hasAlarmTexts() const
+{
+    if (fileKind != AlarmData)
+        return false;
+    return std::any_of(fileStore.alarmTexts.begin(), fileStore.alarmTexts.end(),
+                       [](const auto& language) { return !language.second.empty(); });
+}
+
+CurveSettings CVantrelDoc::curveSettings() const
+{
+    CurveSettings settings;
+    settings.selection = curveList;
+    settings.styles = curveStyles;
+    settings.coloursSet = curveColorsSet;
+    settings.sampleInterval = sampleInterval;
+    settings.range = settings::CurveRange{rangeType, rangeMin, rangeMax, rangeUnit};
+    return settings;
+}
+
+void CVantrelDoc::takeThemeColours()
+{
+    if (curveColorsSet)
+        return;
+    const std::vector<int> columns = curveValueColumns(page(), fileStore.shownTimeColumn());
+    for (size_t i = 0; i < columns.size(); ++i)
+        curveStyles[page().columns[columns[i]]].colour = rgbFromColour(themeColour(int(i)));
+    curveColorsSet = true;
 }
 
 bool CVantrelDoc::recordTimeSpan(QDateTime& first, QDateTime& last)

@@ -1,4 +1,5 @@
 #pragma once
+#include "chart/CurveSettings.h"
 #include "csv/CsvExport.h"
 #include "document/CTrendOverview.h"
 #include "xlsx/XlsxExport.h"
@@ -15,18 +16,6 @@
 #include <list>
 #include <vector>
 #include <map>
-
-// Whether a value column's curve is shown.
-struct CurveSelection {
-    QString name;
-    int shown = 1;
-};
-
-// Colour (0x00BBGGRR) and pen style (0 solid … 4 dash-dot-dot) of a curve.
-struct CurveStyle {
-    int colour = 0;
-    int lineType = 0;
-};
 
 // What a document takes from the application when it is made.
 struct DocumentSettings {
@@ -180,6 +169,13 @@ public:
     // shown) and tells the views to show that record, on the curve of page
     // column `column` when not -1. False when no page holds it.
     bool showRecord(qint64 rowid, int column = -1);
+    // Opens the first (or the last) page unless it is shown and tells the
+    // views to show its first (or last) record: the first and the last
+    // record of the file. An openPage result; on failure nothing moves.
+    int showEdgeRecord(bool last);
+    // An alarm file whose alarm texts the grid shows in a language chosen
+    // by the alarm-text language selector.
+    bool hasAlarmTexts() const;
 
     // The current page: the store's, the only copy there is.
     const RecordPage& page() const { return fileStore.page; }
@@ -188,6 +184,15 @@ public:
     bool hasBackup() const { return backupTaken; }
     // Sets dataModified and shows it in the titles ("*").
     void setDataModified(bool modified);
+
+    // The curve members below as the one value the chart draws with.
+    CurveSettings curveSettings() const;
+    // Stores the chart theme's colours in the styles of the value curves,
+    // once per document (curveColorsSet), so that a curve keeps its colour
+    // across pages and the settings dialog shows the colour it is drawn
+    // in. Run when the curves are first drawn, before their view is made:
+    // no view writes the document.
+    void takeThemeColours();
 
     // Sends `hint` with the records or cell it concerns to every view.
     void notifyViews(UpdateHint hint, int first = 0, int count = 0, int column = -1);

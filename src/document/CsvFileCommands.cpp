@@ -14,6 +14,7 @@
 #include "i18n/LangText.h"
 #include "xlsx/XlsxExport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -22,7 +23,7 @@
 namespace csvfilecommands {
 namespace {
 
-constexpr char unit[] = "EditWnd/VantrelView";
+constexpr char unit[] = "EditWnd/VantrelDoc";
 const QString csvFilter = QStringLiteral("CSV (*.csv)");
 
 // A menu item's text as a window title: no accelerator mark ("(&A)" or
@@ -82,11 +83,36 @@ QString csvTypeFilter(const CsvType& type)
     return langText(langkeys::ExportDlg, type.textKey) + QStringLiteral(" (*.csv)");
 }
 
-// Asks for the file; empty when cancelled. A name typed without an
-// extension gets `extension`.
-QString askSavePath(int titleKey, const QString& filter, const QString& extension, QString* selectedFilter = nullptr)
+// The name offered for what is saved of `doc`, in the file's folder, as
+// the PNG and PDF dialogs offer theirs: "Line1_page13.csv",
+// "Line1_all.xlsx". A dialog that started in the working folder with no
+// name sent users looking for where their file had gone.
+QString suggestedPath(const CVantrelDoc& doc, bool allPages, const QString& extension)
 {
-    QString path = uilib::getSaveFileName(mainWindow(), langText(langkeys::ExportDlg, titleKey), QString(), filter,
+    const QString name = allPages ? QStringLiteral("%1_all%2").arg(doc.fileTitle, extension)
+                                  : QStringLiteral("%1_page%2%3").arg(doc.fileTitle).arg(doc.currentPage).arg(extension);
+    if (doc.userFilePath.isEmpty())
+        return name;
+    return QFileInfo(doc.userFilePath).dir().filePath(name);
+}
+
+// The folder of the file in front, where the user was working; empty (the
+// working folder) when no file is open.
+QString activeFileFolder()
+{
+    auto* frame = qobject_cast<CMDIFrameWnd*>(mainWindow());
+    const CDocument* doc = frame ? frame->GetActiveDocument() : nullptr;
+    if (!doc || doc->GetPathName().isEmpty())
+        return QString();
+    return QFileInfo(doc->GetPathName()).absolutePath();
+}
+
+// Asks for the file, offering `suggestion`; empty when cancelled. A name
+// typed without an extension gets `extension`.
+QString askSavePath(int titleKey, const QString& suggestion, const QString& filter, const QString& extension,
+                    QString* selectedFilter = nullptr)
+{
+    QString path = uilib::getSaveFileName(mainWindow(), langText(langkeys::ExportDlg, titleKey), suggestion, filter,
                                           selectedFilter);
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += extension;
@@ -132,8 +158,9 @@ void OnSaveAsCsv(CVantrelDoc& doc, bool allPages)
         if (type.encoding == encoding)
             selected = filters.back();
     }
-    const QString path = askSavePath(langkeys::ExportDlgKey::SaveTitle, filters.join(QStringLiteral(";;")),
-                                     QStringLiteral(".csv"), &selected);
+    const QString path = askSavePath(langkeys::ExportDlgKey::SaveTitle,
+                                     suggestedPath(doc, allPages, QStringLiteral(".csv")),
+                                     filters.join(QStringLiteral(";;")), QStringLiteral(".csv"), &selected);
     if (path.isEmpty())
         return;
     for (const CsvType& type : csvTypes) {
@@ -157,6 +184,7 @@ void OnSaveAsExcel(CVantrelDoc& doc, bool allPages)
     if (!doc.hasExportableData())
         return;
     const QString path = askSavePath(langkeys::ExportDlgKey::WorkbookSaveTitle,
+                                     suggestedPath(doc, allPages, QStringLiteral(".xlsx")),
                                      langText(langkeys::ExportDlg, langkeys::ExportDlgKey::WorkbookType)
                                          + QStringLiteral(" (*.xlsx)"),
                                      QStringLiteral(".xlsx"));
@@ -177,7 +205,7 @@ void OnImportCsv()
 {
     const QString path =
         uilib::getOpenFileName(mainWindow(), langText(langkeys::ExportDlg, langkeys::ExportDlgKey::ImportTitle),
-                               QString(), csvFilter);
+                               activeFileFolder(), csvFilter);
     if (path.isEmpty())
         return;
     ProgressRunner progress(mainWindow(), menuTitle(langkeys::MenuBarKey::ImportCsv),

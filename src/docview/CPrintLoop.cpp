@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -24,6 +25,45 @@ QString jobTitle(const CView& view)
     const CDocument* doc = view.GetDocument();
     return doc ? QFileInfo(doc->GetTitle()).completeBaseName() : QString();
 }
+
+// The orientation a job of `view` prints on: the view's own until the user
+// chose one in print setup.
+std::optional<QPageLayout::Orientation> jobOrientation(const CView& view)
+{
+    const CWinApp* app = CWinApp::instance();
+    if (app && app->printOrientationChosen())
+        return std::nullopt;
+    return view.printOrientation();
+}
+
+// Turns the shared printer to the job's orientation for one job and back
+// afterwards, so a chart printed across the paper leaves the report's pages
+// upright; a turn the user made in the job's own dialogs stays.
+class JobOrientation
+{
+public:
+    JobOrientation(const CView& view, QPrinter& printer) : printer(printer)
+    {
+        const auto wanted = jobOrientation(view);
+        if (!wanted || *wanted == printer.pageLayout().orientation())
+            return;
+        previous = printer.pageLayout().orientation();
+        set = *wanted;
+        printer.setPageOrientation(*wanted);
+    }
+    ~JobOrientation()
+    {
+        if (previous && printer.pageLayout().orientation() == set)
+            printer.setPageOrientation(*previous);
+    }
+    JobOrientation(const JobOrientation&) = delete;
+    JobOrientation& operator=(const JobOrientation&) = delete;
+
+private:
+    QPrinter& printer;
+    std::optional<QPageLayout::Orientation> previous;
+    QPageLayout::Orientation set = QPageLayout::Portrait;
+};
 
 } // namespace
 
@@ -65,6 +105,7 @@ bool CPrintLoop::run(CView& view, QPagedPaintDevice& device, CPrintInfo& info)
 CPrintLoop::Result CPrintLoop::print(CView& view, bool direct)
 {
     QPrinter& printer = sharedPrinter();
+    const JobOrientation orientation(view, printer);
     CPrintInfo info(CPrintInfo::Target::Printer);
     info.direct = direct;
     info.printer = &printer;
@@ -89,6 +130,7 @@ CPrintLoop::Result CPrintLoop::print(CView& view, bool direct)
 CPrintLoop::Result CPrintLoop::preview(CView& view)
 {
     QPrinter& printer = sharedPrinter();
+    const JobOrientation orientation(view, printer);
     CPrintInfo info(CPrintInfo::Target::Preview);
     info.printer = &printer;
     if (!view.OnPreparePrinting(&info))
@@ -113,7 +155,10 @@ CPrintLoop::Result CPrintLoop::exportPdf(CView& view, const QString& path, const
     }
     if (!view.OnPreparePrinting(&info) || info.outputPath.isEmpty())
         return Result::NotPrinted;
-    const bool written = pdffile::write(info.outputPath, jobTitle(view), layout,
+    QPageLayout paper = layout;
+    if (const auto orientation = jobOrientation(view))
+        paper.setOrientation(*orientation);
+    const bool written = pdffile::write(info.outputPath, jobTitle(view), paper,
                                         [&](QPdfWriter& writer) { return run(view, writer, info); }, error);
     return written ? Result::Printed : Result::Failed;
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include "docview/CCmdTarget.h"
 
+#include <QPageLayout>
 #include <QWidget>
+
+#include <optional>
 
 class CDocument;
 class CMDIChildWnd;
@@ -43,6 +46,10 @@ public:
     // a direct print), the file name for a PDF that has none yet. False
     // when the user cancelled.
     bool DoPreparePrinting(CPrintInfo* info);
+    // The orientation of the paper the view's content fits, used until the
+    // user chooses one in print setup; none (the default) prints on the
+    // printer's orientation.
+    virtual std::optional<QPageLayout::Orientation> printOrientation() const { return std::nullopt; }
 
 protected:
     virtual void OnDraw(QPainter* painter);

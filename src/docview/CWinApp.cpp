@@ -201,7 +201,8 @@ QPrinter& CWinApp::printer()
 void CWinApp::OnFilePrintSetup()
 {
     QPrintDialog dialog(&printer(), frame);
-    uilib::runModal(dialog);
+    if (uilib::runModal(dialog) == QDialog::Accepted)
+        orientationChosen = true;
 }
 
 bool CWinApp::routeCommand(int id)

@@ -76,6 +76,9 @@ public:
     // Print setup: the print dialog on that printer, changing nothing but
     // its settings.
     void OnFilePrintSetup();
+    // Whether the user chose the paper's orientation in print setup; until
+    // then each view prints on the orientation its content fits.
+    bool printOrientationChosen() const { return orientationChosen; }
     const std::map<int, QAction*>& commandActions() const { return actions; }
     bool routeCommand(int id);
     void scheduleCommandUpdate();
@@ -92,4 +95,5 @@ private:
     std::unique_ptr<QMenu> recentMenu;
     std::map<int, QAction*> actions;
     std::unique_ptr<QPrinter> sharedPrinter;
+    bool orientationChosen = false;
 };

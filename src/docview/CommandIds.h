@@ -63,8 +63,11 @@ inline constexpr int GoToTime = 33101;
 // View > Allow Editing: the [EditCellMode] READONLY setting as a toggle.
 inline constexpr int AllowEditing = 33102;
 
-// Keyboard only: the page selector takes the focus (Ctrl+G).
+// Keyboard only: the page selector takes the focus (Ctrl+G); the first
+// and the last record of the file (Ctrl+Home, Ctrl+End).
 inline constexpr int GotoPage = 32990;
+inline constexpr int FirstRecord = 32994;
+inline constexpr int LastRecord = 32995;
 
 // Toolbar items that carry no command; they stay disabled.
 inline constexpr int PageLabelBefore = 32931;

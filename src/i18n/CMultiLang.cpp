@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* logUnit = "i18n/multilang";
+constexpr const char* logUnit = "winbaselib/src/i18n/multilang";
 
 QString fromUtf8(const char* text)
 {

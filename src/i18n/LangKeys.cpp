@@ -44,9 +44,10 @@ constexpr KeyRange keyRanges[] = {
     {CurveSetDlg, 1, 14, u""},
     {LineTypeDlg, 1, 2, u""},     // caption, Cancel
     {SetMaxRowsDlg, RowsOutOfRange, RowsOutOfRange, u"%d"},
-    {SetMaxRowsDlg, 2, 4, u""},
+    {SetMaxRowsDlg, 2, 6, u""},   // OK, title, label, Cancel, when the size applies
     {MergeDlg, 1, 12, u""},
     {MergeDlg, MergeDlgCountKey::MergedCount, MergeDlgCountKey::MergedCount, u"%d"},
+    {MergeDlg, 14, 21, u""},      // why a file was left out; open the merged file?
     {GoToTimeDlg, 1, 7, u""},
 };
 

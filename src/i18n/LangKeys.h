@@ -142,6 +142,13 @@ inline constexpr int ContextDelete = 14;
 inline constexpr int ContextFind = 15;
 } // namespace OtherMsgKey
 
+// The rows-per-page dialog beside its limit message (RowsOutOfRange), OK
+// (2), title (3) and label (4).
+namespace SetMaxRowsDlgKey {
+inline constexpr int Cancel = 5;
+inline constexpr int AppliesLater = 6; // the size holds for files opened afterwards
+} // namespace SetMaxRowsDlgKey
+
 // The merge's count of files merged (%d); the merge's other keys are its own.
 namespace MergeDlgCountKey {
 inline constexpr int MergedCount = 13;

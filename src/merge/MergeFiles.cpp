@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -66,11 +67,23 @@ bool isOutputFault(int code)
     return primary == SQLITE_FULL || primary == SQLITE_IOERR;
 }
 
-// Why a series file whose schema could not be read is left out.
-QString unreadableReason(int code, const std::string& message)
+// Why a series file whose schema could not be read is left out: the
+// causes a user can act on by name, anything else in SQLite's words.
+SkippedFile unreadable(const QString& path, int code, const std::string& message)
 {
-    const QString plain = describeSqliteCode(code);
-    return plain.isEmpty() ? QString::fromStdString(message) : plain;
+    SkippedFile file{path, 0, describeSqliteCode(code), QString()};
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: file.reasonKey = MergeDlgKey::Locked; break;
+    case SQLITE_CORRUPT: file.reasonKey = MergeDlgKey::Damaged; break;
+    case SQLITE_NOTADB: file.reasonKey = MergeDlgKey::NotADatabase; break;
+    default: break;
+    }
+    if (file.reasonKey == 0 || file.reason.isEmpty()) {
+        file.reasonKey = 0;
+        file.reason = QString::fromStdString(message);
+    }
+    return file;
 }
 
 } // namespace
@@ -93,14 +106,11 @@ bool isSequenceNumber(const QString& text, int& number)
     return true;
 }
 
-int collectSeriesFiles(const QString& sourceFolder, SeriesFiles& series, QStringList* skipped,
-                       QStringList* reasons)
+int collectSeriesFiles(const QString& sourceFolder, SeriesFiles& series, std::vector<SkippedFile>* skipped)
 {
-    const auto skip = [&](const QString& path, const QString& reason) {
+    const auto skip = [&](const QString& path, int key, const QString& reason, const QString& other = QString()) {
         if (skipped)
-            skipped->append(path);
-        if (reasons)
-            reasons->append(reason);
+            skipped->push_back({path, key, reason, other});
     };
     const QString name = lastComponent(sourceFolder);
     const QString prefix = name + u'_';
@@ -122,14 +132,15 @@ int collectSeriesFiles(const QString& sourceFolder, SeriesFiles& series, QString
         const qsizetype dot = part.lastIndexOf(u'.');
         int number = 0;
         if (dot < 0 || part.startsWith(u'.') || !isSequenceNumber(part.left(dot), number)) {
-            skip(entry.filePath(),
+            skip(entry.filePath(), MergeDlgKey::NoSequenceNumber,
                  QStringLiteral("its name has no sequence number (%1_<number>.db, below 100000000)").arg(name));
             continue;
         }
         const QString key = QString::asprintf("%08d", number);
         auto earlier = chosenName.find(key);
         if (earlier != chosenName.end())
-            skip(earlier->second, QStringLiteral("%1 has the same sequence number").arg(fileName));
+            skip(earlier->second, MergeDlgKey::SameSequenceNumber,
+                 QStringLiteral("%1 has the same sequence number").arg(fileName), fileName);
         chosenName[key] = entry.filePath();
         series[key] = fileSystemName(sourceFolder + u'/' + fileName);
     }
@@ -186,29 +197,110 @@ int readDataGroupSchema(const std::string& path, std::string& createText, int* e
     }
 }
 
+std::optional<std::string> rewriteFirstColumnAsKey(const std::string& createText, const std::string& firstColumn)
+{
+    if (firstColumn.empty())
+        return std::nullopt;
+    const std::size_t name = createText.find(firstColumn);
+    const std::size_t comma = createText.find(',');
+    if (name == std::string::npos || comma == std::string::npos || name >= comma)
+        return std::nullopt;
+    // A quote right after the name closes a quoted name, and stays.
+    const std::size_t after = name + firstColumn.size();
+    std::string replacement = firstColumn;
+    if (after < createText.size() && (createText[after] == '\'' || createText[after] == '"'))
+        replacement += createText[after];
+    replacement += " INTEGER PRIMARY KEY";
+    return createText.substr(0, name) + replacement + createText.substr(comma);
+}
+
+namespace {
+
+struct TableColumn {
+    std::string name;
+    std::string type;
+    int primaryKey = 0;
+};
+
+std::vector<TableColumn> dataGroupColumns(CppSQLite3DBA& db)
+{
+    std::vector<TableColumn> columns;
+    CppSQLite3QueryA q =
+        db.query("select name, type, pk from pragma_table_info(" + quoteLiteralA(kDataGroupTable) + ")");
+    for (; !q.atEnd(); q.next())
+        columns.push_back({q.textOr(0, ""), q.textOr(1, ""), q.intOr(2, 0)});
+    return columns;
+}
+
+// Whether `createText` makes a DataGrpData of exactly these columns, in
+// this order, whose first column is the table's only key and an alias of
+// its rowid, so copied records are numbered from 1. Tried on a database in
+// memory: the statement is prepared and run as SQLite would in the new
+// file, so a rewrite that parses but means something else (the key's
+// definition landed in a comment, a comment's words became a column, a
+// second primary key) is caught as surely as one that does not parse.
+bool makesKeyedTable(const std::string& createText, const std::vector<TableColumn>& expected)
+{
+    CppSQLite3DBA memory;
+    try {
+        memory.open(":memory:");
+        memory.execUpdate(createText);
+        const std::vector<TableColumn> made = dataGroupColumns(memory);
+        if (made.size() != expected.size() || made.empty())
+            return false;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            if (made[i].name != expected[i].name || (made[i].primaryKey != 0) != (i == 0))
+                return false;
+        }
+        // A WITHOUT ROWID table has no rowid for the key to stand for.
+        if (QByteArray::fromStdString(made[0].type).toUpper() != "INTEGER")
+            return false;
+        memory.query("select rowid from " + quoteIdentifierA(kDataGroupTable) + " limit 0");
+        return true;
+    } catch (const CppSQLite3ExceptionA&) {
+        return false;
+    }
+}
+
+} // namespace
+
 int readMergeSchema(const std::string& path, std::string& createText)
 {
     CppSQLite3DBA db;
     try {
         db.open(path, SQLITE_OPEN_READONLY);
-        CppSQLite3QueryA q = db.query("select name, type from pragma_table_info(" + quoteLiteralA(kDataGroupTable) + ")");
-        std::string columns;
-        for (bool first = true; !q.atEnd(); q.next(), first = false) {
-            columns += first ? "" : ", ";
-            columns += quoteIdentifierA(q.textOr(0, ""));
-            // The declared type keeps each column's affinity, so values are
-            // stored as the panel stored them.
-            const std::string type = q.textOr(1, "");
-            if (first)
-                columns += " INTEGER PRIMARY KEY";
-            else if (!type.empty())
-                columns += " " + type;
-        }
+        const std::vector<TableColumn> columns = dataGroupColumns(db);
         if (columns.empty()) {
             createText = "no such table: DataGrpData";
             return -1;
         }
-        createText = "CREATE TABLE " + quoteIdentifierA(kDataGroupTable) + "(" + columns + ")";
+        // The file's own CREATE TABLE with its first column made the key:
+        // every constraint the panel gave its columns (NOT NULL, DEFAULT,
+        // COLLATE, CHECK) stays.
+        CppSQLite3QueryA own = db.query("select sql from sqlite_master where type='table' and name="
+                                        + quoteLiteralA(kDataGroupTable));
+        if (!own.atEnd()) {
+            if (const auto rewritten = rewriteFirstColumnAsKey(own.textOr(0, ""), columns.front().name);
+                rewritten && makesKeyedTable(*rewritten, columns)) {
+                createText = *rewritten;
+                return 0;
+            }
+        }
+        // Where that edit cannot give the key (a comment around the first
+        // column's name, a table-level PRIMARY KEY(...)), the table is built
+        // from the columns SQLite lists: names and declared types, which
+        // keep each column's affinity, so values are stored as the panel
+        // stored them.
+        std::string list;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            list += i == 0 ? "" : ", ";
+            list += quoteIdentifierA(columns[i].name);
+            if (i == 0)
+                list += " INTEGER PRIMARY KEY";
+            else if (!columns[i].type.empty())
+                list += " " + columns[i].type;
+        }
+        createText = "CREATE TABLE " + quoteIdentifierA(kDataGroupTable) + "(" + list + ")";
         return 0;
     } catch (const CppSQLite3ExceptionA& e) {
         createText = describe(e, db);
@@ -354,9 +446,8 @@ MergeOutcome runMerge(const MergePaths& paths, const MergeProgress& progress)
     }
 
     SeriesFiles series;
-    QStringList skipped;
-    QStringList reasons;
-    if (collectSeriesFiles(sourceFolder, series, &skipped, &reasons) != 0 || series.empty()) {
+    std::vector<SkippedFile> skipped;
+    if (collectSeriesFiles(sourceFolder, series, &skipped) != 0 || series.empty()) {
         outcome.messageKey = MergeDlgKey::NoSeriesFiles;
         return outcome;
     }
@@ -381,29 +472,25 @@ MergeOutcome runMerge(const MergePaths& paths, const MergeProgress& progress)
     for (const auto& [key, path] : series) {
         std::string memberSchema;
         int code = 0;
-        QString reason;
+        const QString name = fromFileSystemName(path);
+        std::optional<SkippedFile> left;
         if (readDataGroupSchema(path, memberSchema, &code) != 0)
-            reason = unreadableReason(code, memberSchema);
+            left = unreadable(name, code, memberSchema);
         else if (memberSchema.empty())
-            reason = QStringLiteral("it holds no DataGrpData table");
+            left = SkippedFile{name, MergeDlgKey::NoDataGroupTable, QStringLiteral("it holds no DataGrpData table"), {}};
         else if (memberSchema != seriesSchema)
-            reason = QStringLiteral("its DataGrpData is not defined as the chosen file's");
-        if (reason.isEmpty()) {
+            left = SkippedFile{name, MergeDlgKey::OtherShape,
+                               QStringLiteral("its DataGrpData is not defined as the chosen file's"), {}};
+        if (!left) {
             members.emplace(key, path);
             continue;
         }
-        vlog::debugOutput(QStringLiteral("merge: skipped %1: %2").arg(fromFileSystemName(path), reason));
-        skipped.append(fromFileSystemName(path));
-        reasons.append(reason);
+        vlog::debugOutput(QStringLiteral("merge: skipped %1: %2").arg(name, left->reason));
+        skipped.push_back(*left);
     }
-    std::vector<std::pair<QString, QString>> left;
-    for (qsizetype i = 0; i < skipped.size(); ++i)
-        left.emplace_back(skipped[i], reasons[i]);
-    std::sort(left.begin(), left.end());
-    for (const auto& [path, reason] : left) {
-        outcome.skippedFiles << path;
-        outcome.skipReasons << reason;
-    }
+    std::stable_sort(skipped.begin(), skipped.end(),
+                     [](const SkippedFile& a, const SkippedFile& b) { return a.path < b.path; });
+    outcome.skipped = skipped;
     if (members.empty()) {
         outcome.messageKey = MergeDlgKey::NoSeriesFiles;
         return outcome;

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,30 @@ inline constexpr int NoOutputFolder = 9;
 inline constexpr int NoSeriesFiles = 10;
 inline constexpr int Done = 11;
 inline constexpr int SkippedFiles = 12; // heads the list of files left out
+// Why a file of the series was left out, one key per reason.
+inline constexpr int NoSequenceNumber = 14;
+inline constexpr int SameSequenceNumber = 15; // the file that kept the number follows
+inline constexpr int Locked = 16;
+inline constexpr int Damaged = 17;
+inline constexpr int NotADatabase = 18;
+inline constexpr int NoDataGroupTable = 19;
+inline constexpr int OtherShape = 20;
+// After a merge: whether to open the new file now.
+inline constexpr int OpenMerged = 21;
 } // namespace MergeDlgKey
+
+// A "<name>_*.db" file of the folder that the merge left out.
+struct SkippedFile {
+    QString path;
+    // The MergeDlg key of the reason; 0 where only SQLite's own message
+    // says what is wrong with the file.
+    int reasonKey = 0;
+    // The reason in plain English (the command line's words), or SQLite's
+    // message.
+    QString reason;
+    // The file that kept the sequence number (SameSequenceNumber).
+    QString otherFile;
+};
 
 // Literal message of a chosen file whose DataGrpData has fewer than two
 // columns.
@@ -45,10 +69,10 @@ bool isSequenceNumber(const QString& text, int& number);
 // component; a later name with the same number replaces an earlier one
 // (entries are visited in name order, so "Line1_1.db" wins over
 // "Line1_01.db"). -1 when no entry matches "<name>_*.db" at all.
-// `skipped` receives the matching files that are not in the series and
-// `reasons`, in the same order, why.
-int collectSeriesFiles(const QString& sourceFolder, SeriesFiles& series, QStringList* skipped = nullptr,
-                       QStringList* reasons = nullptr);
+// `skipped` receives the matching files that are not in the series, each
+// with why.
+int collectSeriesFiles(const QString& sourceFolder, SeriesFiles& series,
+                       std::vector<SkippedFile>* skipped = nullptr);
 
 // Names of the columns after the first of the file's DataGrpData, joined
 // with ',' into `columnList`, and the first column's name. -1 with both
@@ -63,13 +87,21 @@ int readMergeColumns(const std::string& path, std::string& firstColumn, std::str
 // `errorCode`) when the file cannot be read.
 int readDataGroupSchema(const std::string& path, std::string& createText, int* errorCode = nullptr);
 
-// The CREATE TABLE of the merged file: the columns of the file's
-// DataGrpData as SQLite lists them (PRAGMA table_info), names and declared
-// types, with the first column as INTEGER PRIMARY KEY so that rows copied
-// without it get keys from 1. Built from the parsed column list rather
-// than by editing the file's CREATE TABLE text, which may hold comments,
-// constraints and a table-level PRIMARY KEY(...) that the new key would
-// clash with. -1 with the error text in `createText`.
+// The file's CREATE TABLE text with its first column redefined as
+// INTEGER PRIMARY KEY: the text from the first occurrence of the column's
+// name up to the first ',' is replaced by "<name> INTEGER PRIMARY KEY"
+// (the quote right after the name kept). Nothing when the name or a ','
+// is missing or the name comes after the ','.
+std::optional<std::string> rewriteFirstColumnAsKey(const std::string& createText, const std::string& firstColumn);
+
+// The CREATE TABLE of the merged file, with the first column as INTEGER
+// PRIMARY KEY so that rows copied without it get keys from 1: the file's
+// own CREATE TABLE rewritten so (which keeps NOT NULL, DEFAULT, COLLATE and
+// CHECK of the columns) wherever that gives exactly the file's columns with
+// the first as the only key; else, as where a comment or a table-level
+// PRIMARY KEY(...) gets in the way of the rewrite, the columns as SQLite
+// lists them (PRAGMA table_info), names and declared types. -1 with the
+// error text in `createText`.
 int readMergeSchema(const std::string& path, std::string& createText);
 
 // Creates the output file and runs the schema in it. Empty, or the error.
@@ -109,8 +141,7 @@ struct MergeOutcome {
     QString failedPath;    // the file a text message is about
     bool cancelled = false;
     int mergedFiles = 0;
-    QStringList skippedFiles; // "<name>_*.db" files left out, in name order
-    QStringList skipReasons;  // why, one for each of skippedFiles
+    std::vector<SkippedFile> skipped; // "<name>_*.db" files left out, in name order
 
     bool succeeded() const { return messageKey == MergeDlgKey::Done; }
 };

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,14 +31,22 @@ bool CReportPagePainter::begin(const QPainter& painter, const ReportPrintSource&
         return false;
     valueColumns = source.valueColumns();
     font = printunits::reportFont();
-    // Names are measured in the font they print in, so a column is as wide
-    // on paper as the layout made it.
+    // Texts are measured in the font they print in, so a column is as wide
+    // on paper as the layout made it. Every row of the job counts, not only
+    // those of one printed page: a column keeps its width from page to page.
     const QFontMetricsF metrics(font, painter.device());
-    std::vector<int> nameWidths;
+    const auto widest = [&](int column) {
+        int w = textWidth(metrics, source.columns()[column]);
+        for (int row = 0; row < source.rowCount(); ++row)
+            w = std::max(w, textWidth(metrics, source.cell(row, column)));
+        return w;
+    };
+    std::vector<int> valueWidths;
     for (int c : valueColumns)
-        nameWidths.push_back(textWidth(metrics, source.columns()[c]));
+        valueWidths.push_back(widest(c));
     const QSize page = printunits::pageSize(*painter.device());
-    placed.emplace(page.width(), page.height(), source.timeWidth, std::move(nameWidths), source.rowCount());
+    placed.emplace(page.width(), page.height(), source.timeWidth, std::move(valueWidths), source.rowCount(),
+                   widest(0), widest(source.timeColumn));
     return true;
 }
 
@@ -58,8 +67,15 @@ void CReportPagePainter::paintPage(QPainter& painter, int p, int pageCount) cons
     const auto drawAt = [&](int x, int top, const QString& text) {
         painter.drawText(QPointF(x, top + metrics.ascent()), text);
     };
+    // A text wider than its column (only where the paper could not hold
+    // the column) is cut short rather than printed over its neighbour.
     const auto centred = [&](int left, int width, int top, const QString& text) {
-        drawAt(left + (width - textWidth(metrics, text)) / 2, top, text);
+        const int w = textWidth(metrics, text);
+        if (w <= width) {
+            drawAt(left + (width - w) / 2, top, text);
+            return;
+        }
+        drawAt(left, top, metrics.elidedText(text, Qt::ElideRight, width));
     };
 
     const int left = CReportPrintLayout::Margin;
@@ -74,9 +90,9 @@ void CReportPagePainter::paintPage(QPainter& painter, int p, int pageCount) cons
 
     painter.drawRect(QRect(QPoint(left, top), QPoint(right, bottom)));
     const int headerY = top + CReportPrintLayout::TextOffset;
-    centred(CReportPrintLayout::keyTextLeft(), CReportPrintLayout::KeyColumnWidth, headerY, source.columns()[0]);
-    painter.drawLine(CReportPrintLayout::keyLineX(), top, CReportPrintLayout::keyLineX(), bottom);
-    centred(CReportPrintLayout::timeTextLeft(), layout.timeWidth(), headerY, source.columns()[source.timeColumn]);
+    centred(CReportPrintLayout::keyTextLeft(), layout.keyWidth(), headerY, source.columns()[0]);
+    painter.drawLine(layout.keyLineX(), top, layout.keyLineX(), bottom);
+    centred(layout.timeTextLeft(), layout.timeWidth(), headerY, source.columns()[source.timeColumn]);
     painter.drawLine(layout.timeLineX(), top, layout.timeLineX(), bottom);
     for (int i = 0; i < layout.linesPerPage(); ++i)
         painter.drawLine(left, CReportPrintLayout::lineY(i), right, CReportPrintLayout::lineY(i));
@@ -90,8 +106,8 @@ void CReportPagePainter::paintPage(QPainter& painter, int p, int pageCount) cons
     for (int i = 0; i < printed.rows; ++i) {
         const int row = printed.firstRow + i;
         const int y = CReportPrintLayout::lineY(i) + CReportPrintLayout::TextOffset;
-        centred(CReportPrintLayout::keyTextLeft(), CReportPrintLayout::KeyColumnWidth, y, source.cell(row, 0));
-        centred(CReportPrintLayout::timeTextLeft(), layout.timeWidth(), y, source.cell(row, source.timeColumn));
+        centred(CReportPrintLayout::keyTextLeft(), layout.keyWidth(), y, source.cell(row, 0));
+        centred(layout.timeTextLeft(), layout.timeWidth(), y, source.cell(row, source.timeColumn));
         for (const CReportPrintLayout::PlacedColumn& column : printed.columns)
             centred(column.textLeft, column.textWidth, y, source.cell(row, valueColumns[size_t(column.valueIndex)]));
     }

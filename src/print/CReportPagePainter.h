@@ -17,8 +17,9 @@ class QPainter;
 class CReportPagePainter
 {
 public:
-    // Measures the column names in the report font on the painter's device
-    // and lays the report out for its page. False, and nothing laid out,
+    // Measures the column names and every cell in the report font on the
+    // painter's device and lays the report out for its page, each column
+    // as wide as its widest text. False, and nothing laid out,
     // when the source has nothing to print (no title, no rows, fewer than
     // three columns).
     bool begin(const QPainter& painter, const ReportPrintSource& source);

@@ -5,10 +5,20 @@
 // Where everything of the printed report goes, in device units of a
 // 600-dpi printer (x to the right, y downwards, origin at the top left of
 // the printable area), worked out from the page size, the width of the
-// record-time column, the widths of the value columns' names and the
-// number of rows. It knows nothing of painting or fonts: the caller
-// measures the names and draws; this class only does the arithmetic, so
-// every rule of the layout can be tried with plain numbers.
+// record-time column, the widths of the columns' texts and the number of
+// rows. It knows nothing of painting or fonts: the caller measures the
+// texts and draws; this class only does the arithmetic, so every rule of
+// the layout can be tried with plain numbers.
+//
+// Every column is as wide as its widest text, header or cell, and never
+// narrower than the fixed widths the report always had (450 for the key
+// and a value column, 950 or 1150 for the time): a page whose texts fit
+// those prints exactly as it always did, and one with 15-digit values,
+// long keys or times with milliseconds gets wider columns instead of
+// texts printed over each other and past the ruled frame. A column is
+// never wider than the paper can hold beside the key and the time (the
+// key and the time share what one value column of the minimum width
+// leaves); a text wider than its column is cut short when drawn.
 //
 // The table repeats the record key and the record time on every printed
 // page; the value columns are spread over as many pages side by side
@@ -51,13 +61,18 @@ public:
     };
 
     // pageWidth, pageHeight: the printable area (HORZRES, VERTRES).
-    // valueNameWidths: the width of each value column's name, in the
-    // order the columns print.
-    CReportPrintLayout(int pageWidth, int pageHeight, int timeWidth, std::vector<int> valueNameWidths,
-                       int rowCount);
+    // timeWidth: the time column's fixed width (TextTimeWidth or
+    // NumericTimeWidth). valueTextWidths: the width of each value column's
+    // widest text (its name, or a cell), in the order the columns print.
+    // keyTextWidth, timeTextWidth: the widest text of the key and of the
+    // time column (0: none wider than their fixed widths).
+    CReportPrintLayout(int pageWidth, int pageHeight, int timeWidth, std::vector<int> valueTextWidths,
+                       int rowCount, int keyTextWidth = 0, int timeTextWidth = 0);
 
     int pageWidth() const { return width; }
     int pageHeight() const { return height; }
+    // The width the key's and the time's texts are centred in.
+    int keyWidth() const { return keyColumnWidth; }
     int timeWidth() const { return timeColumnWidth; }
     int rowCount() const { return rows; }
     int linesPerPage() const { return lines; }
@@ -70,9 +85,14 @@ public:
     // least one value column.
     bool printable() const;
     // The paper is too narrow for the key, the time and the widest value
-    // column (its name, at least the minimum width) side by side. It still
-    // prints; such a column runs past the margin.
+    // column (its widest text, at least the minimum width) side by side.
+    // It still prints: a column the paper cannot hold is cut to the paper
+    // (its texts cut short), and with the minimum widths alone too wide the
+    // last column runs past the margin.
     bool tooNarrow() const;
+    // The width value column `valueIndex` takes for its texts: its widest
+    // text, at least MinValueWidth, at most what the paper holds.
+    int valueWidth(int valueIndex) const;
 
     // The value columns (indices) of horizontal page h, 1 … horizontalPages().
     const std::vector<int>& columnsOf(int h) const { return pages[std::size_t(h - 1)]; }
@@ -90,9 +110,9 @@ public:
     int footerY() const { return height - FooterFromBottom; }
     // The key column: text range and the rule after it.
     static int keyTextLeft() { return Margin + 30; }
-    static int keyLineX() { return keyTextLeft() + KeyColumnWidth + 30; }
+    int keyLineX() const { return keyTextLeft() + keyColumnWidth + 30; }
     // The time column: text range and the rule after it.
-    static int timeTextLeft() { return keyLineX() + 30; }
+    int timeTextLeft() const { return keyLineX() + 30; }
     int timeLineX() const { return timeTextLeft() + timeColumnWidth + 30; }
 
 private:
@@ -100,8 +120,9 @@ private:
 
     int width;
     int height;
+    int keyColumnWidth;
     int timeColumnWidth;
-    std::vector<int> nameWidths;
+    std::vector<int> textWidths;
     int rows;
     int lines;
     int usable;

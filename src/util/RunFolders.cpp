@@ -60,7 +60,12 @@ RunFolders RunFolders::choose(const QString& workingDirectory, const XdgFolders&
     for (const QString& folder : {config, state, cache})
         QDir().mkpath(folder);
     folders.inWorkingDirectory = false;
-    folders.settingsFile = QDir(config).filePath(QStringLiteral("RoruDize.ini"));
+    // A settings file the user keeps in the folder ("READONLY=0 beside my
+    // files") is the one the program reads and writes, wherever the log
+    // goes: taking the user's folder instead would leave the grid read-only
+    // with no word why.
+    if (!QFileInfo(QDir(workingDirectory).filePath(QStringLiteral("RoruDize.ini"))).isFile())
+        folders.settingsFile = QDir(config).filePath(QStringLiteral("RoruDize.ini"));
     folders.logFolder = state;
     folders.crashReportFolder = QDir(cache).filePath(QStringLiteral("dump_report"));
     return folders;

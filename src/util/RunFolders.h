@@ -22,7 +22,9 @@ struct XdgFolders {
 // menu starts the program in, a read-only folder, any folder of the user's
 // own documents - they go to the user's folders instead, so the program
 // never litters a folder it was merely started in:
-//   settings       <config>/vantrel/RoruDize.ini
+//   settings       <config>/vantrel/RoruDize.ini, unless the working
+//                  directory holds a RoruDize.ini: the user put it there
+//                  for the program, which then reads and writes that one
 //   log            <state>/vantrel/  (the log configuration's relative file names)
 //   crash reports  <cache>/vantrel/dump_report/
 struct RunFolders {

@@ -211,8 +211,6 @@ TEST(CliReadOnlyInputs, SourcesAreNeverWritten)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.args.contains("--curves") && !cliDrawsCurves())
-            continue;
         const auto before = contents(series);
         const CliResult r = runCli(c.args);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -43,8 +43,6 @@ TEST_F(PdfCommand, ReportOfOnePageAndTheCurves)
         {{"--rows-per-page", "100", "--curves"}, 1, "842 x 595", {"line", "Value1", "Value4"}},
     };
     for (const auto& c : cases) {
-        if (c.options.contains("--curves") && !cliDrawsCurves())
-            continue;
         const QString out = t.path("out.pdf");
         SCOPED_TRACE(c.options.join(' ').toStdString());
         QStringList args{"pdf", t.path("line.db"), out};
@@ -74,8 +72,6 @@ TEST_F(PdfCommand, RunsWithoutADisplay)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     p.setProcessEnvironment(env);
     for (const QStringList& extra : {QStringList{}, QStringList{"--curves"}}) {
-        if (!extra.isEmpty() && !cliDrawsCurves())
-            continue;
         p.start(cliPath(), QStringList{"pdf", t.path("line.db"), t.path("headless.pdf")} + extra);
         ASSERT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

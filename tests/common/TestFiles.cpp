@@ -117,14 +117,6 @@ CliResult runCli(const QStringList& args, const QString& workingDir)
     return finish(p);
 }
 
-bool cliDrawsCurves()
-{
-    static const bool draws = !runCli({QStringLiteral("pdf"), QStringLiteral("none.db"), QStringLiteral("none.pdf"),
-                                       QStringLiteral("--curves")})
-                                   .err.contains(QLatin1String("without the window library"));
-    return draws;
-}
-
 QStringList cellsOf(const RecordPage& page, qint64 key)
 {
     const int i = page.indexOfKey(key);

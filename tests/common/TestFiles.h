@@ -59,11 +59,6 @@ CliResult runCli(const QStringList& args, const QString& workingDir = QString())
 CliResult runCliWith(const QStringList& args, const QStringList& environment,
                      const std::function<void()>& childSetup = {});
 
-// Whether the built vantrel-cli draws curves: one built without the window
-// library (CI's sanitizer build) says it cannot, and tests of its curves
-// have nothing to check.
-bool cliDrawsCurves();
-
 // A PDF file as poppler's pdfinfo and pdftotext read it back.
 struct PdfFacts {
     bool read = false;  // pdfinfo took the file

@@ -136,6 +136,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {"ID", "Name", ""}, {"1|x|y"}, {}},
         BadInputCase{"MarkerGivesDataGrpData", "\"k\",\"v\x02\"\r\n\"1\",\"2\"\r\n", true,
                      QStringLiteral("DataGrpData"), {"k", "v"}, {"1|2"}, {}},
+        // A sample file's CSV that went through a spreadsheet: the marker
+        // written back as text, or gone; its time column still says what
+        // it holds. A file without either stays an operation log's table.
+        BadInputCase{"MarkerAsASpreadsheetWritesIt", "RecordNo,CollectTime,Value4_x0002_\n1,t,2\n", true,
+                     QStringLiteral("DataGrpData"), {"RecordNo", "CollectTime", "Value4"}, {"1|t|2"}, {}},
+        BadInputCase{"CollectTimeWithoutMarker", "RecordNo,CollectTime,Value1\n1,2026-01-01 08:00:00,2\n", true,
+                     QStringLiteral("DataGrpData"), {"RecordNo", "CollectTime", "Value1"},
+                     {"1|2026-01-01 08:00:00|2"}, {}},
+        BadInputCase{"CollectTimeAnywhereAnyCase", "Value1,collecttime\n2,t\n", true, QStringLiteral("DataGrpData"),
+                     {"Value1", "collecttime"}, {"2|t"}, {}},
+        BadInputCase{"NoMarkerNoCollectTime", "LogNo,OperateTime,Detail\n1,t,x\n", true, QStringLiteral("Data"),
+                     {"LogNo", "OperateTime", "Detail"}, {"1|t|x"}, {}},
         BadInputCase{"NamesWithQuotesCommasLineBreaksAndChinese",
                      "\"it's\",\"a\"\"b\",\"x,y\",\"l1\nl2\",温度\n1,2,3,4,5\n", true, QStringLiteral("Data"),
                      {"it's", "a\"b", "x,y", "l1\nl2", "温度"}, {"1|2|3|4|5"}, {}},

@@ -107,20 +107,34 @@ TEST_F(ConveniencesTest, PageKeysTurnPagesAndCtrlGGoesToThePageSelector)
     CVantrelDoc* doc = open(sample(QStringLiteral("tank.db"), SampleOptions::Samples, 3500));
     ASSERT_NE(doc, nullptr);
     QTableView* grid = focusGrid(doc);
+    // Ctrl+Home and Ctrl+End are the first and the last record of the file
+    // (3500 records, pages of 1000: the last is row 499 of page 4), its row
+    // selected, at the ends of the file as anywhere else.
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         int page;  // after the key
+        int row;   // the current row after it, -1: not looked at
     } steps[] = {
-        {Qt::Key_PageDown, Qt::ControlModifier, 2}, {Qt::Key_Right, Qt::AltModifier, 3},
-        {Qt::Key_End, Qt::ControlModifier, 4},      {Qt::Key_PageUp, Qt::ControlModifier, 3},
-        {Qt::Key_Left, Qt::AltModifier, 2},         {Qt::Key_Home, Qt::ControlModifier, 1},
+        {Qt::Key_PageDown, Qt::ControlModifier, 2, -1}, {Qt::Key_Right, Qt::AltModifier, 3, -1},
+        {Qt::Key_End, Qt::ControlModifier, 4, 499},     {Qt::Key_End, Qt::ControlModifier, 4, 499},
+        {Qt::Key_PageUp, Qt::ControlModifier, 3, -1},   {Qt::Key_Left, Qt::AltModifier, 2, -1},
+        {Qt::Key_Home, Qt::ControlModifier, 1, 0},      {Qt::Key_Home, Qt::ControlModifier, 1, 0},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(QKeySequence(s.key | s.modifiers).toString().toStdString());
+        if (s.row == 0)
+            grid->setCurrentIndex(grid->model()->index(700, 2)); // somewhere else on the page
         QTest::keyClick(grid, s.key, s.modifiers);
         EXPECT_EQ(doc->currentPage, s.page);
         EXPECT_EQ(frame->pageSelector()->currentIndex(), s.page - 1);
+        if (s.row >= 0) {
+            EXPECT_EQ(grid->currentIndex().row(), s.row);
+            const QModelIndexList rows = grid->selectionModel()->selectedRows();
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows.front().row(), s.row);
+            EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(grid->currentIndex())));
+        }
     }
     EXPECT_TRUE(messages->shown.empty());
     // At the first page the key says so, as the toolbar button does.
@@ -135,6 +149,19 @@ TEST_F(ConveniencesTest, PageKeysTurnPagesAndCtrlGGoesToThePageSelector)
     QTest::keyClicks(number, QStringLiteral("3"));
     QTest::keyClick(number, Qt::Key_Return);
     EXPECT_EQ(doc->currentPage, 3);
+    // The page chosen, the keys go to the grid again: Ctrl+End there is
+    // the last record, not the end of the selector's text.
+    EXPECT_TRUE(grid->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(doc->currentPage, 4);
+    EXPECT_EQ(grid->currentIndex().row(), 499);
+    // From the selector itself, too.
+    QTest::keyClick(grid, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(number->hasFocus());
+    QTest::keyClick(number, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(doc->currentPage, 1);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(messages->texts(), QStringList{info(7)});
     frame->hide();
 }
 
@@ -274,8 +301,17 @@ TEST_F(ConveniencesTest, AlarmLanguagesAreNamedByTheFileAndTheChoiceHoldsForTheR
     const QString plain = sample(QStringLiteral("plain.db"), SampleOptions::Alarms, 10);
     CSelectorComboBox* box = frame->languageSelector();
 
+    // Nothing to choose until an alarm file with texts is in front.
+    CVantrelDoc* samples = open(sample(QStringLiteral("samples.db"), SampleOptions::Samples, 10));
+    ASSERT_NE(samples, nullptr);
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_EQ(box->currentText(), QString());
+
     CVantrelDoc* first = open(named);
     ASSERT_NE(first, nullptr);
+    frame->updateCommandUI();
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_EQ(box->currentText(), QStringLiteral("中文"));
     EXPECT_EQ(box->itemText(0), QStringLiteral("中文"));
     EXPECT_EQ(box->itemText(1), QStringLiteral("English"));
     EXPECT_EQ(box->itemText(2), QStringLiteral("Language3"));
@@ -296,6 +332,25 @@ TEST_F(ConveniencesTest, AlarmLanguagesAreNamedByTheFileAndTheChoiceHoldsForTheR
     EXPECT_EQ(shown(first, 0, 3), QStringLiteral("L3 alarm 1"));
     reportView(first)->GetParentFrame()->ActivateFrame(-1);
     EXPECT_EQ(box->itemText(1), QStringLiteral("English"));
+
+    // The sample file in front again: blank and disabled; back on an alarm
+    // file the language chosen shows.
+    reportView(samples)->GetParentFrame()->ActivateFrame(-1);
+    frame->updateCommandUI();
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_EQ(box->currentText(), QString());
+    reportView(first)->GetParentFrame()->ActivateFrame(-1);
+    frame->updateCommandUI();
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_EQ(box->currentIndex(), 2);
+
+    // An alarm file whose text table is empty has no texts to choose among.
+    const QString textless = sample(QStringLiteral("textless.db"), SampleOptions::Alarms, 5);
+    execSql(textless, QStringLiteral("DELETE FROM AlarmTextTable"));
+    ASSERT_NE(open(textless), nullptr);
+    frame->updateCommandUI();
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_EQ(box->currentText(), QString());
 }
 
 } // namespace

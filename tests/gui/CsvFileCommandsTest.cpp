@@ -112,6 +112,40 @@ TEST_F(CsvFileCommandsTest, SavesThePageOrAllPagesWithTheTextsTheGridShows)
     }
 }
 
+// The save dialogs start in the open file's folder and offer a name that
+// says what is saved, as the PNG and PDF dialogs do; the import's starts
+// where the file in front lies.
+TEST_F(CsvFileCommandsTest, DialogsStartInTheFilesFolderWithANameOffered)
+{
+    CVantrelDoc* doc = open(sample(QStringLiteral("Line1.db"), SampleOptions::Samples, 13500));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->openPage(13), 0);
+    const QString folder = work->path(QStringLiteral("data"));
+    const struct {
+        int command;
+        const char* offered;
+    } cases[] = {
+        {cmd::ExportPageCsv, "Line1_page13.csv"},
+        {cmd::ExportAllCsv, "Line1_all.csv"},
+        {cmd::ExportPageXlsx, "Line1_page13.xlsx"},
+        {cmd::ExportAllXlsx, "Line1_all.xlsx"},
+        {cmd::ImportCsv, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::vector<uilib::FileDialogRequest> requests;
+        uilib::setFileDialogResponder([&](const uilib::FileDialogRequest& request) {
+            requests.push_back(request);
+            return QString(); // cancelled: nothing written
+        });
+        frame->routeCommand(c.command);
+        ASSERT_EQ(requests.size(), 1u);
+        const QString expected = *c.offered ? QDir(folder).filePath(QString::fromLatin1(c.offered)) : folder;
+        EXPECT_EQ(QDir::cleanPath(requests.front().directory), QDir::cleanPath(expected));
+    }
+    EXPECT_TRUE(messages->shown.empty());
+}
+
 TEST_F(CsvFileCommandsTest, NothingToExportAndCancelledDialogWriteNothing)
 {
     // Two shown columns are too few to export.

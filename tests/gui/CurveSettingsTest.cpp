@@ -8,7 +8,7 @@
 #include "curves/CChartLineView.h"
 #include "curves/CLineSample.h"
 #include "curves/CLineTypeDlg.h"
-#include "curves/CurveColours.h"
+#include "chart/CurveColours.h"
 #include "common/TestFiles.h"
 #include "docview/CommandIds.h"
 #include "util/ProfileFile.h"
@@ -324,6 +324,31 @@ TEST_F(CurveSettingsTest, ColourAndLineTypeGoToTheSelectedCurve)
     EXPECT_EQ(view->chart()->graph(2)->pen().style(), Qt::DotLine);
 }
 
+// A colour chosen before the curves were first drawn was replaced by the
+// theme's when they appeared; the dialog showed black for every curve.
+TEST_F(CurveSettingsTest, ColourChosenBeforeTheFirstDrawingIsKept)
+{
+    CVantrelDoc* doc = openSample();
+    const QColor chosen(0x12, 0x34, 0x56);
+    runCommand([&](CCurveSetDlg& dialog) {
+        // The colour the curve will be drawn in.
+        EXPECT_EQ(dialog.currentColour, rgbFromColour(themeColour(0)));
+        dialog.curveListBox->setCurrentRow(1);
+        DialogAnswer colour([&](QDialog& d) {
+            static_cast<QColorDialog&>(d).setCurrentColor(chosen);
+            return int(QDialog::Accepted);
+        });
+        dialog.colourButton->click();
+        dialog.OnOK();
+        return dialog.result();
+    });
+    ASSERT_TRUE(frame->routeCommand(cmd::DrawCurves));
+    CChartLineView* view = curveView(doc);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->chart()->graph(0)->pen().color(), themeColour(0));
+    EXPECT_EQ(view->chart()->graph(1)->pen().color(), chosen);
+}
+
 TEST_F(CurveSettingsTest, CommandRefusesFilesWithoutSamples)
 {
     CVantrelDoc* doc = open(sample(QStringLiteral("alarms.db"), SampleOptions::Alarms, 20));
@@ -353,8 +378,8 @@ TEST(LineTypeDlg, AClickOnASampleChoosesCancelChoosesNothing)
     dialog.cancelButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(dialog.lineType, -1);
-    EXPECT_EQ(CLineSample::penStyle(2), Qt::DotLine);
-    EXPECT_EQ(CLineSample::penStyle(7), Qt::SolidLine);
+    EXPECT_EQ(penStyleOf(2), Qt::DotLine);
+    EXPECT_EQ(penStyleOf(7), Qt::SolidLine);
 }
 
 } // namespace

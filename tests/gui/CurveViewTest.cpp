@@ -5,10 +5,9 @@
 #include "DocumentFixture.h"
 
 #include "curves/CChartLineView.h"
-#include "curves/CCurveGraph.h"
 #include "curves/CCurveTracker.h"
-#include "curves/CTimeLabelTicker.h"
-#include "curves/CurveColours.h"
+#include "chart/CTimeLabelTicker.h"
+#include "chart/CurveColours.h"
 #include "document/RecordCommands.h"
 #include "common/TestFiles.h"
 #include "docview/CommandIds.h"
@@ -36,12 +35,6 @@ QString timeOfRow(int row)
     return QStringLiteral("2026-01-01 08:%1:%2")
         .arg(row / 60, 2, 10, QLatin1Char('0'))
         .arg(row % 60, 2, 10, QLatin1Char('0'));
-}
-
-// A cell as the chart shows its value.
-QString shownValue(const QString& cell)
-{
-    return QString::number(leadingNumber(cell), 'g', 15);
 }
 
 std::vector<double> keysOf(const QCPGraph* graph)
@@ -190,7 +183,8 @@ TEST_F(CurveViewTest, TimeLabelsComeFromTheTimeColumnWhereverItStands)
     EXPECT_EQ(view->chart()->graph(0)->name(), QStringLiteral("Value1"));
     EXPECT_EQ(view->chart()->graph(1)->name(), QStringLiteral("Value2"));
     EXPECT_EQ(view->seriesColumn(1), 3);
-    EXPECT_EQ(view->pointToolTip(1), QStringLiteral("2026-01-01 08:00:01\nValue1 : 3\nValue2 : 4.25"));
+    // The values as the grid shows the cells.
+    EXPECT_EQ(view->pointToolTip(1), QStringLiteral("2026-01-01 08:00:01\nValue1 : 3.0\nValue2 : 4.25"));
     EXPECT_EQ(CTimeLabelTicker::labelFor(QStringLiteral("2026-01-01 08:00:01.250")),
               QStringLiteral("2026-01-01\n08:00:01.250"));
 }
@@ -269,26 +263,69 @@ TEST_F(CurveViewTest, ValueAxisTakesTheFixedRangeAndAStepOfTheUnit)
             EXPECT_TRUE(range.upper > highest && range.upper < highest + room) << range.upper;
         }
         auto* fixed = dynamic_cast<QCPAxisTickerFixed*>(view->chart()->yAxis->ticker().data());
-        if (c.step > 0) {
-            ASSERT_NE(fixed, nullptr);
-            EXPECT_EQ(fixed->tickStep(), c.step);
-        } else {
-            EXPECT_EQ(fixed, nullptr);
+        EXPECT_EQ(fixed != nullptr, c.step > 0);
+    }
+}
+
+// The ticks the value axis draws for a fixed range: one per unit, whatever
+// the axis' height (QCustomPlot left alone drew 0 to 100 with unit 1 in
+// steps of 3 on a tall axis and 5 on a short one); on a short axis only
+// some of them carry a label, far enough apart to read. A unit that would
+// ask for more than 500 ticks is drawn in multiples of itself.
+TEST_F(CurveViewTest, FixedRangeTicksAreTheUnitAtAnyHeight)
+{
+    CVantrelDoc* doc = openSample(100);
+    CChartLineView* view = showCurves(doc);
+    ASSERT_NE(view, nullptr);
+    frame->show();
+    const auto ticksAt = [&](int frameHeight) {
+        frame->resize(1100, frameHeight);
+        QCoreApplication::processEvents();
+        view->chart()->replot(QCustomPlot::rpImmediateRefresh);
+        return std::pair{view->chart()->yAxis->tickVector(), view->chart()->yAxis->tickVectorLabels()};
+    };
+    const struct {
+        const char* min;
+        const char* max;
+        const char* unit;
+        double step; // drawn
+    } cases[] = {
+        {"0", "100", "1", 1},
+        {"-5", "5", "0.5", 0.5},
+        {"0", "100", "0.2", 0.2},   // 500 ticks: still the unit
+        {"0", "1000", "0.001", 2},  // a million asked: multiples, 500 ticks
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.min) + " " + c.max + " " + c.unit);
+        doc->rangeType = 1;
+        doc->rangeMin = QString::fromLatin1(c.min);
+        doc->rangeMax = QString::fromLatin1(c.max);
+        doc->rangeUnit = QString::fromLatin1(c.unit);
+        applySettings(doc);
+        for (int height : {900, 500}) {
+            SCOPED_TRACE(height);
+            const auto [ticks, labels] = ticksAt(height);
+            ASSERT_GE(ticks.size(), 2);
+            EXPECT_LE(ticks.size(), 502);
+            EXPECT_NEAR(ticks.front(), leadingNumber(doc->rangeMin), c.step * 1e-6);
+            for (qsizetype i = 1; i < ticks.size(); ++i)
+                EXPECT_NEAR(ticks[i] - ticks[i - 1], c.step, c.step * 1e-6) << "tick " << i;
+            // Labels stand apart: at least 18 pixels from one to the next.
+            double lastLabel = -1e9;
+            int labelled = 0;
+            for (qsizetype i = 0; i < ticks.size(); ++i) {
+                if (labels.value(i).isEmpty())
+                    continue;
+                const double y = view->chart()->yAxis->coordToPixel(ticks[i]);
+                if (labelled++ > 0) {
+                    EXPECT_GE(std::abs(y - lastLabel), 17.5) << labels[i].toStdString();
+                }
+                lastLabel = y;
+            }
+            EXPECT_GE(labelled, 2);
         }
     }
-
-    // A unit far too fine for the range is drawn in multiples of itself
-    // instead of asking for a million ticks.
-    doc->rangeType = 1;
-    doc->rangeMin = QStringLiteral("0");
-    doc->rangeMax = QStringLiteral("1000");
-    doc->rangeUnit = QStringLiteral("0.001");
-    applySettings(doc);
-    QVector<double> ticks;
-    view->chart()->yAxis->ticker()->generate(view->chart()->yAxis->range(), QLocale::c(), u'g', 6, ticks,
-                                              nullptr, nullptr);
-    EXPECT_GE(ticks.size(), 2);
-    EXPECT_LE(ticks.size(), 100);
+    frame->hide();
 }
 
 TEST(CurveTracker, NearestPointByPositionMidwayPicksTheLater)
@@ -308,54 +345,6 @@ TEST(CurveTracker, NearestPointByPositionMidwayPicksTheLater)
         tracker.setPoints(10, c.step);
         EXPECT_EQ(tracker.pointNear(c.x), c.point) << "step " << c.step << " x " << c.x;
     }
-}
-
-// The line data of a long curve: two points a pixel column, and a lone
-// spike among them.
-struct ExposedCurveGraph : CCurveGraph {
-    using CCurveGraph::CCurveGraph;
-    using CCurveGraph::getOptimizedLineData;
-};
-
-TEST(CurveGraph, DenseCurvesKeepEachColumnsBandAndEverySpike)
-{
-    QCustomPlot plot;
-    plot.resize(1000, 500);
-    auto* graph = new ExposedCurveGraph(plot.xAxis, plot.yAxis);
-    const int points = 100000;
-    QVector<QCPGraphData> data(points);
-    for (int i = 0; i < points; ++i)
-        data[i] = QCPGraphData(i, std::sin(i / 50.0));
-    data[77777].value = 25.0;
-    graph->data()->set(data, true);
-    plot.xAxis->setRange(0, points - 1);
-    plot.yAxis->setRange(-2, 30);
-    plot.replot();
-    const double pixels = plot.axisRect()->width();
-
-    QVector<QCPGraphData> line;
-    graph->getOptimizedLineData(&line, graph->data()->constBegin(), graph->data()->constEnd());
-    EXPECT_LE(line.size(), 2 * pixels + 4);
-    double lowest = 1e9, highest = -1e9;
-    bool spike = false;
-    for (const QCPGraphData& point : line) {
-        lowest = std::min(lowest, point.value);
-        highest = std::max(highest, point.value);
-        spike = spike || point.key == 77777;
-    }
-    EXPECT_TRUE(spike);
-    EXPECT_EQ(highest, 25.0);
-    EXPECT_LT(lowest, -0.9999);
-    // Real points only, none made up between them.
-    for (const QCPGraphData& point : line)
-        ASSERT_EQ(point.value, data[int(point.key)].value) << point.key;
-
-    // A short curve keeps every point.
-    plot.xAxis->setRange(1000, 1100);
-    const auto from = graph->data()->findBegin(1000);
-    const auto to = graph->data()->findEnd(1100);
-    graph->getOptimizedLineData(&line, from, to);
-    EXPECT_EQ(line.size(), int(to - from));
 }
 
 TEST_F(CurveViewTest, TrackingLineFollowsTheMouseAndTheStatusBarShowsThePoint)
@@ -381,8 +370,7 @@ TEST_F(CurveViewTest, TrackingLineFollowsTheMouseAndTheStatusBarShowsThePoint)
     const int point = tracker->point();
     EXPECT_EQ(tracker->curve(), 1);
     EXPECT_EQ(frame->statusBar()->currentMessage(),
-              QStringLiteral("%1    Value2 : %2")
-                  .arg(timeOfRow(point), shownValue(doc->page().records[size_t(point)].cells[2])));
+              QStringLiteral("%1    Value2 : %2").arg(timeOfRow(point), doc->page().records[size_t(point)].cells[2]));
 
     // Out of the plot, the line goes and the idle prompt comes back.
     QEvent leave(QEvent::Leave);
@@ -391,16 +379,23 @@ TEST_F(CurveViewTest, TrackingLineFollowsTheMouseAndTheStatusBarShowsThePoint)
     EXPECT_EQ(frame->statusBar()->currentMessage(), frame->GetMessageString(langkeys::IdlePrompt));
 }
 
+// Values as the grid shows them, the file's text: a whole number kept as
+// REAL reads "100.0" there, and the tooltip said "100".
 TEST_F(CurveViewTest, TooltipShowsTheTimeAndEveryShownCurve)
 {
-    CVantrelDoc* doc = openSample(100);
+    SampleOptions options;
+    options.rows = 100;
+    path = sample(QStringLiteral("line100.db"), options);
+    execSql(path, QStringLiteral("UPDATE DataGrpData SET Value1 = 100, Value3 = 0.1 WHERE rowid = 4"));
+    CVantrelDoc* doc = open(path);
+    ASSERT_NE(doc, nullptr);
     CChartLineView* view = showCurves(doc);
     std::next(doc->curveList.begin(), 3)->shown = 0; // Value2
     applySettings(doc);
     const QStringList& cells = doc->page().records[3].cells;
+    ASSERT_EQ(cells[1], QStringLiteral("100.0"));
     EXPECT_EQ(view->pointToolTip(3), QStringLiteral("%1\nValue1 : %2\nValue3 : %3\nValue4 : %4")
-                                         .arg(timeOfRow(3), shownValue(cells[1]), shownValue(cells[3]),
-                                              shownValue(cells[4])));
+                                         .arg(timeOfRow(3), cells[1], cells[3], cells[4]));
     EXPECT_EQ(view->pointToolTip(100), QString());
 
     QCustomPlot* plot = view->chart();
@@ -408,7 +403,8 @@ TEST_F(CurveViewTest, TooltipShowsTheTimeAndEveryShownCurve)
     QHelpEvent help(QEvent::ToolTip, position, plot->mapToGlobal(position));
     QApplication::sendEvent(plot, &help);
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("<b>%1</b>").arg(timeOfRow(3))));
-    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Value3 : %1").arg(shownValue(cells[3]))));
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Value1 : 100.0")));
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Value3 : %1").arg(cells[3])));
     QToolTip::hideText();
 }
 
@@ -469,6 +465,15 @@ TEST_F(CurveViewTest, LegendStaysBesideThePlotWithinHalfTheWidth)
             EXPECT_LE(legend.width(), plot->width() / 2);
             EXPECT_GT(legend.width(), 20);
             EXPECT_FALSE(legend.intersects(plot->axisRect()->rect()));
+            // The legend's frame stands clear of the right edge: a saved
+            // image holds all of it (its last pixel column is background).
+            EXPECT_LT(legend.right(), plot->width() - 4);
+            const QString png = work->path(QStringLiteral("legend.png"));
+            ASSERT_TRUE(view->saveImage(png, false));
+            const QImage image(png);
+            ASSERT_EQ(image.width(), plot->width());
+            for (int y = 0; y < image.height(); ++y)
+                ASSERT_EQ(image.pixel(image.width() - 1, y), image.pixel(image.width() - 1, 0)) << y;
         }
         close(doc);
     }

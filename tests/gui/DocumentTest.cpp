@@ -93,10 +93,12 @@ TEST_F(DocumentTest, OpenReadsTheFileIntoTheDocumentAndTheWindow)
     // While the document is active its pages and views are usable, and so
     // is the page size, for the files opened afterwards.
     for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::NextPage, cmd::LastPage, cmd::PageSelector,
-                   cmd::ShowReport, cmd::DrawCurves, cmd::MergeFiles, cmd::LanguageSelector, cmd::RowsPerPage}) {
+                   cmd::ShowReport, cmd::DrawCurves, cmd::MergeFiles, cmd::RowsPerPage}) {
         EXPECT_TRUE(frame->queryCommandState(id).enabled) << id;
     }
     EXPECT_TRUE(frame->pageSelector()->isEnabled());
+    // The alarm-text language belongs to alarm files.
+    EXPECT_FALSE(frame->queryCommandState(cmd::LanguageSelector).enabled);
 }
 
 TEST_F(DocumentTest, RefusedFilesSayWhyOnceAndLeaveNoDocument)

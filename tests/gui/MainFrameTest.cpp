@@ -182,7 +182,7 @@ TEST_F(MainFrameTest, TypedPageNumbers)
         if (c.expectedLog) {
             ASSERT_EQ(log.size(), 1);
             EXPECT_TRUE(log[0].startsWith(QStringLiteral("Current page error .")));
-            EXPECT_TRUE(log[0].contains(QStringLiteral("app/MainFrm")));
+            EXPECT_TRUE(log[0].contains(QStringLiteral("MainWnd/MainFrm")));
         } else {
             EXPECT_TRUE(log.isEmpty()) << log.join(u'\n').toStdString();
         }
@@ -251,7 +251,9 @@ TEST_F(MainFrameTest, CommandStatesFollowTheActiveDocument)
     for (const auto& c : cases)
         EXPECT_EQ(app->commandAction(c.command)->isEnabled(), c.enabled) << c.command;
     EXPECT_TRUE(frame->pageSelector()->isEnabled());
-    EXPECT_TRUE(frame->languageSelector()->isEnabled());
+    // A sample file has no alarm texts to choose a language of.
+    EXPECT_FALSE(frame->languageSelector()->isEnabled());
+    EXPECT_EQ(frame->languageSelector()->currentText(), QString());
 
     doc->OnCloseDocument();
     flushDeferredDeletes();

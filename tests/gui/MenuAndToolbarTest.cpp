@@ -94,7 +94,9 @@ TEST_P(MenuTexts, ItemsToolbarAndPromptsFollowTheLanguageFile)
     // The selectors' places and texts.
     EXPECT_EQ(frame->languageSelector()->count(), 8);
     EXPECT_EQ(frame->languageSelector()->itemText(7), QStringLiteral("Language8"));
-    EXPECT_EQ(frame->languageSelector()->currentIndex(), 0);
+    // No alarm file in front: nothing to choose, and no "Language1" shown.
+    EXPECT_EQ(frame->languageSelector()->currentIndex(), -1);
+    EXPECT_FALSE(frame->languageSelector()->isEnabled());
     EXPECT_EQ(frame->pageSelector()->width(), 104);
 }
 
@@ -228,7 +230,8 @@ TEST(CommandStates, ShortcutsFollowTheAcceleratorTableFirstEntryWins)
         {cmd::EditCopy, "Ctrl+Ins,Ctrl+C"},
         // Keys beside the table.
         {cmd::PreviousPage, "Ctrl+PgUp,Alt+Left"}, {cmd::NextPage, "Ctrl+PgDown,Alt+Right"},
-        {cmd::FirstPage, "Ctrl+Home"},   {cmd::LastPage, "Ctrl+End"},  {cmd::GotoPage, "Ctrl+G"},
+        {cmd::FirstRecord, "Ctrl+Home"}, {cmd::LastRecord, "Ctrl+End"}, {cmd::GotoPage, "Ctrl+G"},
+        {cmd::FirstPage, ""},            {cmd::LastPage, ""},
         {cmd::EditFind, "Ctrl+F"},
     };
     for (const auto& c : cases) {

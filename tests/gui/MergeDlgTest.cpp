@@ -101,8 +101,13 @@ TEST_F(MergeDlgTest, MergesTheSeriesAndShowsTheNewPathEachTime)
     const QStringList expected{QDir(out).filePath(QStringLiteral("Line 1Merge.db")),
                                QDir(out).filePath(QStringLiteral("Line 1Merge1.db"))};
     EXPECT_EQ(outputShown, expected);
-    const QString done = mergeText(11) + u'\n' + formatLangText(mergeText(13), {3});
-    EXPECT_EQ(messages->texts(), (QStringList{done, done}));
+    // The result names the new file and offers to open it (declined here).
+    const auto done = [&](const QString& path) {
+        return mergeText(11) + u'\n' + path + u'\n' + formatLangText(mergeText(13), {3}) + QStringLiteral("\n\n")
+            + mergeText(21);
+    };
+    EXPECT_EQ(messages->texts(), (QStringList{done(expected[0]), done(expected[1])}));
+    EXPECT_EQ(messages->shown.front().buttons, uilib::MessageButtons::YesNo);
     for (const QString& merged : expected) {
         EXPECT_EQ(queryRows(merged, QStringLiteral("SELECT count(*), min(RecordNo), max(RecordNo) FROM DataGrpData")),
                   std::vector<QString>{QStringLiteral("150|1|150")});
@@ -136,8 +141,11 @@ TEST_F(MergeDlgTest, PathsCanBeTypedOrPasted)
         return int(QDialog::Rejected);
     });
     EXPECT_TRUE(frame->routeCommand(cmd::MergeFiles));
-    EXPECT_EQ(messages->texts(), QStringList{mergeText(11) + u'\n' + formatLangText(mergeText(13), {2})});
-    EXPECT_EQ(outputShown, QStringList{QDir(out).filePath(QStringLiteral("Line2Merge.db"))});
+    const QString merged = QDir(out).filePath(QStringLiteral("Line2Merge.db"));
+    EXPECT_EQ(messages->texts(), QStringList{mergeText(11) + u'\n' + merged + u'\n'
+                                             + formatLangText(mergeText(13), {2}) + QStringLiteral("\n\n")
+                                             + mergeText(21)});
+    EXPECT_EQ(outputShown, QStringList{merged});
 }
 
 // Files of the series that were left out used to go unmentioned: the
@@ -152,12 +160,28 @@ TEST_F(MergeDlgTest, TheResultNamesTheFilesLeftOut)
     execSql(otherShape, QStringLiteral("CREATE TABLE DataGrpData(RecordNo INTEGER PRIMARY KEY, CollectTime TEXT)"));
 
     runDialog(QDir(series).filePath(QStringLiteral("Line1_1.db")), out);
+    // Each reason is the language file's, not the merge's own English.
+    const QString merged = QDir(out).filePath(QStringLiteral("Line1Merge.db"));
     EXPECT_EQ(messages->texts(),
-              QStringList{mergeText(11) + u'\n' + formatLangText(mergeText(13), {2}) + QStringLiteral("\n\n")
-                          + mergeText(12) + u'\n' + notADatabase
-                          + QStringLiteral(": not a data-record file (not an SQLite database)\n") + otherShape
-                          + QStringLiteral(": its DataGrpData is not defined as the chosen file's")});
-    EXPECT_EQ(outputShown, QStringList{QDir(out).filePath(QStringLiteral("Line1Merge.db"))});
+              QStringList{mergeText(11) + u'\n' + merged + u'\n' + formatLangText(mergeText(13), {2})
+                          + QStringLiteral("\n\n") + mergeText(12) + u'\n' + notADatabase + QStringLiteral(": ")
+                          + mergeText(18) + u'\n' + otherShape + QStringLiteral(": ") + mergeText(20)
+                          + QStringLiteral("\n\n") + mergeText(21)});
+    EXPECT_EQ(outputShown, QStringList{merged});
+}
+
+// Yes to the result's question opens the merged file in front, and the
+// dialog is done.
+TEST_F(MergeDlgTest, TheMergedFileOpensWhenTheUserSaysSo)
+{
+    const QString series = writeSeries(QStringLiteral("Line5"), 2);
+    messages->answers.push_back(uilib::MessageAnswer::Yes);
+    runDialog(QDir(series).filePath(QStringLiteral("Line5_1.db")), work->path(QStringLiteral("out")));
+    EXPECT_FALSE(stayedOpen);
+    const QString merged = work->path(QStringLiteral("out/Line5Merge.db"));
+    ASSERT_EQ(app->documents().size(), 1u);
+    EXPECT_EQ(app->documents().front()->GetPathName(), QFileInfo(merged).absoluteFilePath());
+    EXPECT_EQ(frame->GetActiveDocument(), app->documents().front());
 }
 
 TEST_F(MergeDlgTest, EachMissingOrWrongPathHasItsMessage)

@@ -6,6 +6,7 @@
 
 #include "common/TestFiles.h"
 #include "curves/CChartLineView.h"
+#include "docview/CPrintLoop.h"
 #include "docview/CommandIds.h"
 #include "docview/FileDialogSeam.h"
 #include "i18n/LangKeys.h"
@@ -13,11 +14,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProcess>
 
 #include <memory>
 
@@ -297,8 +300,11 @@ TEST_F(PrintTest, CurvesPrintAsShownOnOnePage)
     EXPECT_TRUE(enabled(cmd::FilePrintPreview));
     EXPECT_TRUE(enabled(cmd::ExportPdf));
 
+    // A chart wider than high goes across the paper, as the command line
+    // prints it; the report's pages stay upright.
     const PdfFacts facts = exportPdf(work->path(QStringLiteral("curves.pdf")));
     EXPECT_EQ(facts.pages, 1);
+    EXPECT_TRUE(facts.pageSize.contains(QLatin1String("792 x 612"))) << facts.pageSize.toStdString();
     ASSERT_EQ(facts.pageTexts.size(), 1);
     // The chart's title and legend.
     for (const char* held : {"line", "Value1", "Value4"})
@@ -314,8 +320,78 @@ TEST_F(PrintTest, CurvesPrintAsShownOnOnePage)
         return int(QDialog::Accepted);
     });
     EXPECT_TRUE(frame->routeCommand(cmd::PrintCurves));
-    EXPECT_EQ(readPdf(printed).pages, 1);
+    const PdfFacts onPrinter = readPdf(printed);
+    EXPECT_EQ(onPrinter.pages, 1);
+    EXPECT_TRUE(onPrinter.pageSize.contains(QLatin1String("792 x 612"))) << onPrinter.pageSize.toStdString();
+    EXPECT_EQ(app->printer().pageLayout().orientation(), QPageLayout::Portrait);
     EXPECT_TRUE(messages->shown.empty());
+
+    // The preview shows the chart across the paper too.
+    QPageLayout::Orientation previewed = QPageLayout::Portrait;
+    {
+        DialogAnswer preview([&](QDialog& dialog) {
+            if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) {
+                widget->updatePreview();
+                previewed = widget->orientation();
+            }
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(frame->routeCommand(cmd::FilePrintPreview));
+    }
+    EXPECT_EQ(previewed, QPageLayout::Landscape);
+
+    // Once the user chose the paper in print setup, that is what prints.
+    {
+        DialogAnswer setup([](QDialog& dialog) {
+            if (auto* print = qobject_cast<QPrintDialog*>(&dialog))
+                print->printer()->setPageOrientation(QPageLayout::Portrait);
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(frame->routeCommand(cmd::FilePrintSetup));
+    }
+    const PdfFacts chosen = exportPdf(work->path(QStringLiteral("curves-upright.pdf")));
+    EXPECT_TRUE(chosen.pageSize.contains(QLatin1String("612 x 792"))) << chosen.pageSize.toStdString();
+}
+
+// The chart the window prints and the one vantrel-cli writes are one chart:
+// on the same paper and at the same size they are the same picture, with a
+// fixed value range from the settings file they share.
+TEST_F(PrintTest, CommandLineDrawsTheChartTheWindowPrints)
+{
+    work->writeFile(QStringLiteral("RoruDize.ini"),
+                    settingsFile() + "[LineSet]\nRANGETYPE=1\nRANGEMIN=0\nRANGEMAX=120\nRANGEUNIT=10\n");
+    const QString file = sample(QStringLiteral("line.db"), SampleOptions::Samples, 250);
+    CVantrelDoc* doc = open(file);
+    ASSERT_NE(doc, nullptr);
+    CChartLineView* view = showCurves(doc);
+    ASSERT_NE(view, nullptr);
+    // The command line's paper, and the chart at the size it lays it out.
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                         QPageLayout::Millimeter);
+    view->chart()->setFixedSize(a4.paintRectPixels(96).size());
+    QApplication::processEvents();
+    ASSERT_EQ(view->chart()->size(), a4.paintRectPixels(96).size());
+
+    const QString window = work->path(QStringLiteral("window.pdf"));
+    ASSERT_EQ(CPrintLoop::exportPdf(*view, window, a4), CPrintLoop::Result::Printed);
+    const QString cli = work->path(QStringLiteral("cli.pdf"));
+    const CliResult r = runCli({"pdf", file, cli, "--curves", "--rows-per-page", "100", "--language", "1"}, work->path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    const auto render = [this](const QString& pdf) {
+        const QString prefix = pdf + QStringLiteral(".page");
+        QProcess pdftoppm;
+        pdftoppm.start(QStringLiteral("pdftoppm"), {"-r", "60", "-png", "-singlefile", pdf, prefix});
+        EXPECT_TRUE(pdftoppm.waitForFinished(60000));
+        return QImage(prefix + QStringLiteral(".png"));
+    };
+    const QImage printed = render(window);
+    const QImage written = render(cli);
+    ASSERT_FALSE(printed.isNull());
+    EXPECT_EQ(printed, written);
+    const PdfFacts facts = readPdf(cli);
+    for (const char* held : {"line", "Value1", "Value4", "120"})
+        EXPECT_TRUE(facts.pageTexts.value(0).contains(QLatin1String(held))) << held;
 }
 
 TEST_F(PrintTest, ExportAsPdfSitsInTheFileMenuWithItsOwnText)

@@ -53,6 +53,28 @@ TEST_F(SetMaxRowDlgTest, ShowsTheValueAndTheLanguageTexts)
     EXPECT_EQ(dialog.okButton->text(), text(2));
     EXPECT_EQ(dialog.label->text(), text(4));
     EXPECT_EQ(dialog.edit->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    // A Cancel button, and a word on when the size applies: files open keep
+    // theirs, which a user changing it for the grid in front would not guess.
+    EXPECT_EQ(dialog.cancelButton->text(), text(langkeys::SetMaxRowsDlgKey::Cancel));
+    EXPECT_EQ(dialog.note->text(), text(langkeys::SetMaxRowsDlgKey::AppliesLater));
+    EXPECT_FALSE(dialog.note->text().isEmpty());
+}
+
+TEST_F(SetMaxRowDlgTest, CancelKeepsTheSetting)
+{
+    const int before = app->maxRowsPerPage;
+    DialogAnswer answer([](QDialog& dialog) {
+        auto* rows = dynamic_cast<CSetMaxRowDlg*>(&dialog);
+        EXPECT_NE(rows, nullptr);
+        if (!rows)
+            return int(QDialog::Rejected);
+        rows->edit->setText(QStringLiteral("50"));
+        rows->cancelButton->click();
+        return rows->result();
+    });
+    EXPECT_TRUE(app->mainFrame()->routeCommand(cmd::RowsPerPage));
+    EXPECT_EQ(app->maxRowsPerPage, before);
+    EXPECT_EQ(storedRows(), QStringLiteral("<none>"));
 }
 
 TEST_F(SetMaxRowDlgTest, OkAcceptsOneTo100000AndOtherwiseNamesTheLimit)

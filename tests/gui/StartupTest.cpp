@@ -3,6 +3,10 @@
 #include "GuiTestSupport.h"
 
 #include "app/CMainFrame.h"
+#include "common/TestFiles.h"
+#include "store/SampleGenerator.h"
+#include "report/CVantrelView.h"
+#include "document/CVantrelDoc.h"
 #include "docview/CommandIds.h"
 #include "util/ProfileFile.h"
 #include "i18n/LangKeys.h"
@@ -13,12 +17,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr char appUnit[] = "app/Vantrel";
+constexpr char appUnit[] = "MainWnd/Vantrel";
 
 bool logged(const QStringList& entries, const QString& text, const char* unit)
 {
@@ -148,6 +154,58 @@ TEST(Startup, SecondStartInOneProcessInstallsCrashReportingAgain)
         EXPECT_TRUE(app.start(work.path(QStringLiteral("bin"))));
         EXPECT_TRUE(messages.shown.empty());
     }
+}
+
+// Users keep "[EditCellMode] READONLY=0" in a RoruDize.ini beside their
+// files and start the program there: that file is the program's settings,
+// though the folder is otherwise theirs (no Language/, no log4cplus.cfg),
+// so the log and the temporary folder still go elsewhere.
+TEST(Startup, SettingsFileInAFolderOfTheUsersIsTheOneRead)
+{
+    QTemporaryDir program; // the installed program's data, as beside its executable
+    QTemporaryDir state;
+    QTemporaryDir files;
+    ASSERT_TRUE(program.isValid() && state.isValid() && files.isValid());
+    QDir().mkpath(program.filePath(QStringLiteral("Language")));
+    for (const QString& name : QDir(QStringLiteral(VANTREL_SOURCE_DIR "/Language")).entryList(QDir::Files))
+        QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/Language/") + name,
+                    program.filePath(QStringLiteral("Language/") + name));
+    writeAll(files.filePath(QStringLiteral("RoruDize.ini")),
+             "[VantrelTool]\nLANGUAGEID=1\n[EditCellMode]\nREADONLY=0\n");
+    SampleOptions options;
+    options.rows = 10;
+    ASSERT_EQ(writeSampleFile(files.filePath(QStringLiteral("line.db")), options), 0);
+
+    const QString previousFolder = QDir::currentPath();
+    const QByteArray previousState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    ASSERT_TRUE(QDir::setCurrent(files.path()));
+    {
+        MessageRecorder messages;
+        TestApp app;
+        ASSERT_TRUE(app.start(program.path()));
+        EXPECT_EQ(app.languageIndex, 1);
+        ASSERT_EQ(app.openFiles({QStringLiteral("line.db")}), 1);
+        auto* doc = qobject_cast<CVantrelDoc*>(app.documents().front());
+        ASSERT_NE(doc, nullptr);
+        CVantrelView* view = nullptr;
+        for (CView* v : doc->views())
+            view = view ? view : qobject_cast<CVantrelView*>(v);
+        ASSERT_NE(view, nullptr);
+        const QAbstractItemModel* grid = view->grid()->model();
+        EXPECT_TRUE(grid->flags(grid->index(0, 2)) & Qt::ItemIsEditable);
+        EXPECT_TRUE(messages.shown.empty());
+        app.shutdown();
+    }
+    QDir::setCurrent(previousFolder);
+    if (previousState.isEmpty())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", previousState);
+    // The user's folder holds what it held: no log, no language files.
+    QStringList left = QDir(files.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("RoruDize.ini"), QStringLiteral("line.db")}));
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr char unit[] = "i18n/multilang";
+constexpr char unit[] = "winbaselib/src/i18n/multilang";
 
 class CMultiLangTest : public ::testing::Test
 {

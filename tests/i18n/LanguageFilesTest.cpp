@@ -140,4 +140,18 @@ TEST_F(LanguageFilesTest, PageItemStartsWithThePageNumber)
     }
 }
 
+// The copy Cancel puts back is taken just before the first change, not
+// when the file opened; the question said otherwise.
+TEST_F(LanguageFilesTest, KeepChangesQuestionSaysWhatCancelPutsBack)
+{
+    const QString said[] = {QStringLiteral("第一次修改之前"), QStringLiteral("before the first change")};
+    for (int id = 0; id < 2; ++id) {
+        const QString text = languages[id].findText(QString::fromUtf16(langkeys::InfoDlg),
+                                                    QString::number(langkeys::InfoDlgKey::KeepChanges));
+        EXPECT_TRUE(text.contains(said[id])) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("打开时")) || text.contains(QStringLiteral("opened")))
+            << text.toStdString();
+    }
+}
+
 } // namespace

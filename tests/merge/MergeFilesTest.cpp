@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace mergetest;
 
 namespace {
@@ -43,6 +45,22 @@ protected:
         paths.outputFolder = outputFolder;
         paths.outputPath = outputFolder;
         return runMerge(paths);
+    }
+
+    // The files left out, and the MergeDlg key of each one's reason.
+    static QStringList skippedPaths(const MergeOutcome& outcome)
+    {
+        QStringList paths;
+        for (const SkippedFile& file : outcome.skipped)
+            paths << file.path;
+        return paths;
+    }
+    static std::vector<int> skipKeys(const MergeOutcome& outcome)
+    {
+        std::vector<int> keys;
+        for (const SkippedFile& file : outcome.skipped)
+            keys.push_back(file.reasonKey);
+        return keys;
     }
 
     static std::vector<std::string> tagsInKeyOrder(const QString& path)
@@ -93,13 +111,31 @@ TEST(MergeNames, FoldersAndRoots)
 // records are numbered anew. Editing the CREATE TABLE text for that broke
 // on a comment holding the column's name (the edit landed in the comment
 // and every key was NULL) and on a table-level PRIMARY KEY(...) (two
-// primary keys: the merge failed).
+// primary keys: the merge failed); building the table from the listed
+// columns instead lost NOT NULL, DEFAULT and COLLATE. The edited text is
+// kept wherever it gives the key, the listed columns serve where not.
 TEST_F(Merge, NewKeysWhateverTheCreateTableSays)
 {
     const struct {
         const char* what;
         const char* schema;
+        const char* mergedSql = nullptr; // the merged file's CREATE TABLE, where checked
     } cases[] = {
+        {"a comment the edit leaves as it is",
+         "CREATE TABLE DataGrpData(RecordNo INTEGER, -- written by the panel\n CollectTime TEXT NOT NULL, "
+         "Value1 REAL, Value2 REAL)",
+         "CREATE TABLE DataGrpData(RecordNo INTEGER PRIMARY KEY, -- written by the panel\n CollectTime TEXT NOT "
+         "NULL, Value1 REAL, Value2 REAL)"},
+        {"NOT NULL DEFAULT 0 COLLATE NOCASE",
+         "CREATE TABLE DataGrpData(RecordNo INTEGER NOT NULL, CollectTime TEXT NOT NULL DEFAULT '' COLLATE "
+         "NOCASE, Value1 REAL NOT NULL DEFAULT 0 COLLATE NOCASE, Value2 REAL NOT NULL DEFAULT 0 COLLATE NOCASE)",
+         "CREATE TABLE DataGrpData(RecordNo INTEGER PRIMARY KEY, CollectTime TEXT NOT NULL DEFAULT '' COLLATE "
+         "NOCASE, Value1 REAL NOT NULL DEFAULT 0 COLLATE NOCASE, Value2 REAL NOT NULL DEFAULT 0 COLLATE NOCASE)"},
+        {"a table-level key: two keys after the edit, so the listed columns",
+         "CREATE TABLE DataGrpData(RecordNo INTEGER NOT NULL, CollectTime TEXT, Value1 REAL, Value2 REAL, "
+         "PRIMARY KEY(RecordNo))",
+         "CREATE TABLE \"DataGrpData\"(\"RecordNo\" INTEGER PRIMARY KEY, \"CollectTime\" TEXT, \"Value1\" REAL, "
+         "\"Value2\" REAL)"},
         {"block comment naming the key",
          "CREATE TABLE DataGrpData(/* RecordNo, the panel's counter */ RecordNo INTEGER, CollectTime TEXT, "
          "Value1 REAL, Value2 REAL)"},
@@ -127,6 +163,37 @@ TEST_F(Merge, NewKeysWhateverTheCreateTableSays)
                   "1|INTEGER");
         EXPECT_EQ(scalar(outcome.outputPath, "select type from pragma_table_info('DataGrpData') where cid = 2"),
                   "REAL");
+        if (c.mergedSql) {
+            EXPECT_EQ(scalar(outcome.outputPath, "select sql from sqlite_master where name = 'DataGrpData'"),
+                      c.mergedSql);
+        }
+    }
+}
+
+TEST(MergeSchema, FirstColumnRewrittenAsTheKey)
+{
+    const struct {
+        const char* schema;
+        const char* rewritten; // null: the text gives no rewrite
+    } cases[] = {
+        {"CREATE TABLE DataGrpData(RecordNo INTEGER NOT NULL,CollectTime TEXT)",
+         "CREATE TABLE DataGrpData(RecordNo INTEGER PRIMARY KEY,CollectTime TEXT)"},
+        // The quote that closes a quoted name stays.
+        {"CREATE TABLE DataGrpData('RecordNo' INT, CollectTime TEXT)",
+         "CREATE TABLE DataGrpData('RecordNo' INTEGER PRIMARY KEY, CollectTime TEXT)"},
+        {"CREATE TABLE DataGrpData(\"RecordNo\" INT, CollectTime TEXT)",
+         "CREATE TABLE DataGrpData(\"RecordNo\" INTEGER PRIMARY KEY, CollectTime TEXT)"},
+        {"CREATE TABLE DataGrpData(RecordNo INTEGER)", nullptr},         // no ','
+        {"CREATE TABLE DataGrpData(/* a, b */ RecordNo INTEGER, X)", nullptr}, // ',' before the name
+        {"CREATE TABLE DataGrpData(Key INTEGER, X)", nullptr},           // no such name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.schema);
+        const std::optional<std::string> result = rewriteFirstColumnAsKey(c.schema, "RecordNo");
+        ASSERT_EQ(result.has_value(), c.rewritten != nullptr);
+        if (result) {
+            EXPECT_EQ(*result, c.rewritten);
+        }
     }
 }
 
@@ -140,7 +207,7 @@ TEST_F(Merge, SeriesInNumberOrderIntoFreeOutputNames)
         ASSERT_TRUE(outcome.succeeded()) << outcome.text.toStdString();
         EXPECT_EQ(outcome.outputPath, out + u'/' + QLatin1String(name));
         EXPECT_EQ(outcome.mergedFiles, 3);
-        EXPECT_TRUE(outcome.skippedFiles.isEmpty());
+        EXPECT_TRUE(outcome.skipped.empty());
         EXPECT_EQ(tagsInKeyOrder(outcome.outputPath),
                   (std::vector<std::string>{"2.0", "2.0", "3.0", "3.0", "10.0", "10.0"}));
         EXPECT_EQ(rows(outcome.outputPath, "select RecordNo, CollectTime from DataGrpData order by RecordNo limit 2"),
@@ -187,7 +254,8 @@ TEST_F(Merge, NamesOutsideTheSeriesAreSkipped)
     QStringList expected;
     for (const char* name : {"Line1_.db", "Line1_1.bak.db", "Line1_123456789.db", "Line1_a.db"})
         expected << source + u'/' + QLatin1String(name);
-    EXPECT_EQ(outcome.skippedFiles, expected);
+    EXPECT_EQ(skippedPaths(outcome), expected);
+    EXPECT_EQ(skipKeys(outcome), std::vector<int>(4, MergeDlgKey::NoSequenceNumber));
 }
 
 TEST_F(Merge, DuplicateSequenceNumberMergesOneFile)
@@ -198,7 +266,10 @@ TEST_F(Merge, DuplicateSequenceNumberMergesOneFile)
     ASSERT_TRUE(outcome.succeeded()) << outcome.text.toStdString();
     EXPECT_EQ(outcome.mergedFiles, 2);
     EXPECT_EQ(tagsInKeyOrder(outcome.outputPath), (std::vector<std::string>{"1.0", "1.0", "2.0", "2.0"}));
-    EXPECT_EQ(outcome.skippedFiles, QStringList{source + QStringLiteral("/Line1_01.db")});
+    EXPECT_EQ(skippedPaths(outcome), QStringList{source + QStringLiteral("/Line1_01.db")});
+    ASSERT_EQ(outcome.skipped.size(), 1u);
+    EXPECT_EQ(outcome.skipped[0].reasonKey, MergeDlgKey::SameSequenceNumber);
+    EXPECT_EQ(outcome.skipped[0].otherFile, QStringLiteral("Line1_1.db"));
 }
 
 // The chosen file only supplies the shape; series files of another shape,
@@ -226,7 +297,11 @@ TEST_F(Merge, FilesOfAnotherShapeAreSkipped)
     QStringList expected;
     for (int n : {2, 3, 4, 5})
         expected << QStringLiteral("%1/Line1_%2.db").arg(source).arg(n);
-    EXPECT_EQ(outcome.skippedFiles, expected);
+    EXPECT_EQ(skippedPaths(outcome), expected);
+    // Each reason has its language text: the window says it in the user's
+    // language, the command line in English.
+    EXPECT_EQ(skipKeys(outcome), (std::vector<int>{MergeDlgKey::OtherShape, MergeDlgKey::NotADatabase,
+                                                   MergeDlgKey::NoDataGroupTable, MergeDlgKey::NoDataGroupTable}));
 }
 
 TEST_F(Merge, NamesWithQuotesBlanksAndChinese)

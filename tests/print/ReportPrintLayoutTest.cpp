@@ -148,6 +148,85 @@ TEST(ReportPrintLayout, ColumnsShareTheSpareWidthAndTheLastReachesTheMargin)
     }
 }
 
+// Pages whose texts fit the fixed widths (450 for key and values, 950 or
+// 1150 for the time) print exactly as they always did.
+TEST(ReportPrintLayout, TextsWithinTheFixedWidthsChangeNothing)
+{
+    for (int timeWidth : {int(Layout::TextTimeWidth), int(Layout::NumericTimeWidth)}) {
+        SCOPED_TRACE(timeWidth);
+        const int width = widthFor(1500) + timeWidth - Layout::TextTimeWidth;
+        const Layout fixed(width, 6600, timeWidth, {450, 600, 100, 450}, 100);
+        // Cells as wide as the key's 450, the time's width and each
+        // column's name (or 450) at most.
+        const Layout measured(width, 6600, timeWidth, {450, 600, 449, 450}, 100, 450, timeWidth);
+        EXPECT_EQ(measured.keyLineX(), fixed.keyLineX());
+        EXPECT_EQ(measured.timeLineX(), fixed.timeLineX());
+        EXPECT_EQ(measured.usableWidth(), fixed.usableWidth());
+        ASSERT_EQ(measured.pageCount(), fixed.pageCount());
+        for (int p = 1; p <= fixed.pageCount(); ++p) {
+            const Layout::PrintedPage a = fixed.page(p);
+            const Layout::PrintedPage b = measured.page(p);
+            ASSERT_EQ(a.columns.size(), b.columns.size()) << "page " << p;
+            for (size_t i = 0; i < a.columns.size(); ++i) {
+                EXPECT_EQ(a.columns[i].textLeft, b.columns[i].textLeft);
+                EXPECT_EQ(a.columns[i].textWidth, b.columns[i].textWidth);
+                EXPECT_EQ(a.columns[i].lineX, b.columns[i].lineX);
+            }
+        }
+    }
+}
+
+TEST(ReportPrintLayout, ColumnsWidenToTheirWidestTextUpToWhatThePaperHolds)
+{
+    // A4 at 10 mm margins: 4488 units across; the key and the time share
+    // at most (4488 - 260 - 510) / 2 = 1859 each.
+    const int a4 = 4488;
+    const struct {
+        const char* name;
+        int keyText, timeText;
+        std::vector<int> valueTexts;
+        int keyWidth, timeWidth;
+        std::vector<int> valueWidths;
+        int horizontalPages;
+    } cases[] = {
+        // 7-digit keys, times with milliseconds and 15-digit REALs.
+        {"real panel data", 420, 1210, {780, 790, 760, 770}, 450, 1210, {780, 790, 760, 770}, 2},
+        {"a 19-digit key", 980, 0, {100}, 980, 1150, {450}, 1},
+        {"a key wider than its share", 5000, 0, {100}, 1859, 1150, {450}, 1},
+        {"a time wider than its share", 0, 5000, {100}, 450, 1859, {450}, 1},
+        // A value column alone beside key and time: 4488 - 1150 - 450 -
+        // 260 = 2628 usable, 2568 for its text.
+        {"a value wider than the paper", 0, 0, {9000, 100}, 450, 1150, {2568, 450}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Layout layout(a4, 6600, Layout::NumericTimeWidth, c.valueTexts, 100, c.keyText, c.timeText);
+        EXPECT_EQ(layout.keyWidth(), c.keyWidth);
+        EXPECT_EQ(layout.timeWidth(), c.timeWidth);
+        EXPECT_EQ(layout.keyLineX(), Layout::keyTextLeft() + c.keyWidth + 30);
+        EXPECT_EQ(layout.timeLineX(), layout.keyLineX() + 60 + c.timeWidth);
+        EXPECT_EQ(layout.usableWidth(), a4 - c.keyWidth - c.timeWidth - 260);
+        for (size_t i = 0; i < c.valueWidths.size(); ++i)
+            EXPECT_EQ(layout.valueWidth(int(i)), c.valueWidths[i]) << "column " << i;
+        EXPECT_EQ(layout.horizontalPages(), c.horizontalPages);
+        // No column's text range reaches into the next, and the last ends
+        // at the frame.
+        for (int p = 1; p <= layout.horizontalPages(); ++p) {
+            const Layout::PrintedPage page = layout.page(p);
+            int x = layout.timeLineX();
+            for (const Layout::PlacedColumn& column : page.columns) {
+                EXPECT_GE(column.textLeft, x);
+                EXPECT_GE(column.textWidth, layout.valueWidth(column.valueIndex) - 1);
+                x = column.textLeft + column.textWidth;
+                if (column.lineAfter) {
+                    EXPECT_LE(x, column.lineX);
+                }
+            }
+            EXPECT_LE(x, layout.rightEdge());
+        }
+    }
+}
+
 TEST(ReportPrintLayout, PaperTooNarrowForKeyTimeAndWidestColumn)
 {
     const struct {

@@ -95,6 +95,28 @@ TEST(RunFolders, WorkingDirectoryWhenItIsTheApplicationsOwnElseTheUsersFolders)
     }
 }
 
+// Users keep "[EditCellMode] READONLY=0" beside their files; a folder that
+// is otherwise theirs still gets no log of ours.
+TEST(RunFolders, SettingsFileInTheWorkingDirectoryIsTheOneUsedWhereverTheLogGoes)
+{
+    TempFolder t;
+    const QString work = t.path("work");
+    writeFile(work + "/RoruDize.ini", "[EditCellMode]\nREADONLY=0\n");
+    writeFile(work + "/line.db", "x");
+    const RunFolders folders = RunFolders::choose(work, XdgFolders{t.path("c"), t.path("s"), t.path("k")});
+    EXPECT_FALSE(folders.inWorkingDirectory);
+    EXPECT_EQ(folders.settingsFile, "./RoruDize.ini");
+    EXPECT_EQ(folders.logFolder, t.path("s/vantrel"));
+    EXPECT_EQ(folders.crashReportFolder, t.path("k/vantrel/dump_report"));
+
+    // A folder named RoruDize.ini is no settings file.
+    TempFolder other;
+    QDir().mkpath(other.path("work/RoruDize.ini"));
+    EXPECT_EQ(RunFolders::choose(other.path("work"), XdgFolders{other.path("c"), other.path("s"), other.path("k")})
+                  .settingsFile,
+              other.path("c/vantrel/RoruDize.ini"));
+}
+
 TEST(RunFolders, ReadOnlyOwnFolderSendsEverythingToTheUsersFolders)
 {
     if (geteuid() == 0)
@@ -151,7 +173,7 @@ TEST(Logging, RelativeLogFileNamesCountFromTheLogFolder)
                                     .arg(absolute)
                                     .toUtf8());
     ASSERT_TRUE(vlog::configure(t.path("log.cfg").toStdString(), t.path("state")));
-    VLOG_ERROR("app/Vantrel", "entry for both files");
+    VLOG_ERROR("MainWnd/Vantrel", "entry for both files");
     EXPECT_TRUE(QString::fromUtf8(readAll(t.path("state/log/vantrel.log"))).startsWith("entry for both files"));
     EXPECT_TRUE(QString::fromUtf8(readAll(absolute)).startsWith("entry for both files"));
     EXPECT_FALSE(vlog::configure(t.path("missing.cfg").toStdString(), t.path("state")));

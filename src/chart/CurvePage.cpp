@@ -1,30 +1,28 @@
-#include "curves/CurvePage.h"
+#include "chart/CurvePage.h"
 
-#include "document/CVantrelDoc.h"
+#include "store/CDataOperator.h"
+#include "store/RecordPage.h"
 #include "util/NumberText.h"
 
-int curveTimeColumn(const CVantrelDoc& doc)
+std::vector<int> curveValueColumns(const RecordPage& page, int timeColumn)
 {
-    return doc.store().shownTimeColumn();
-}
-
-std::vector<int> curveValueColumns(const CVantrelDoc& doc)
-{
-    const int time = curveTimeColumn(doc);
     std::vector<int> columns;
-    for (int c = 1; c < int(doc.page().columns.size()); ++c)
-        if (c != time)
+    for (int c = 1; c < int(page.columns.size()); ++c)
+        if (c != timeColumn)
             columns.push_back(c);
     return columns;
 }
 
-CurvePage readCurvePage(const CVantrelDoc& doc, int sampleInterval)
+CurvePage CurvePage::fromStore(const CDataOperator& store, int sampleInterval)
+{
+    return fromPage(store.page, store.shownTimeColumn(), sampleInterval);
+}
+
+CurvePage CurvePage::fromPage(const RecordPage& page, int timeColumn, int sampleInterval)
 {
     CurvePage result;
     result.step = sampleInterval > 0 ? sampleInterval : 1;
-    const RecordPage& page = doc.page();
-    const int time = curveTimeColumn(doc);
-    for (int c : curveValueColumns(doc))
+    for (int c : curveValueColumns(page, timeColumn))
         result.columns.push_back({c, page.columns[c], {}});
     const size_t rows = page.records.size();
     result.times.reserve(qsizetype(rows));
@@ -35,7 +33,7 @@ CurvePage readCurvePage(const CVantrelDoc& doc, int sampleInterval)
         // Cells are the columns after the key; a short row (a file edited
         // by hand) gives empty cells, which draw as 0.
         const QStringList& cells = page.records[position].cells;
-        result.times.append(time - 1 < cells.size() ? cells[time - 1] : QString());
+        result.times.append(timeColumn >= 1 && timeColumn - 1 < cells.size() ? cells[timeColumn - 1] : QString());
         if (position % size_t(result.step) != 0)
             continue;
         for (CurvePage::Column& column : result.columns) {

@@ -1,4 +1,4 @@
-#include "curves/CurveColours.h"
+#include "chart/CurveColours.h"
 
 #include <array>
 
@@ -19,4 +19,20 @@ QColor themeColour(int series)
         0xe377c2, 0x17becf, 0xbcbd22, 0x7f7f7f, 0x393b79,
     };
     return QColor::fromRgb(palette[size_t(series < 0 ? 0 : series) % palette.size()]);
+}
+
+Qt::PenStyle penStyleOf(int lineType)
+{
+    switch (lineType) {
+    case 1:
+        return Qt::DashLine;
+    case 2:
+        return Qt::DotLine;
+    case 3:
+        return Qt::DashDotLine;
+    case 4:
+        return Qt::DashDotDotLine;
+    default:
+        return Qt::SolidLine;
+    }
 }

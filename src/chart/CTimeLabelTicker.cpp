@@ -1,4 +1,4 @@
-#include "curves/CTimeLabelTicker.h"
+#include "chart/CTimeLabelTicker.h"
 
 #include <algorithm>
 #include <cmath>

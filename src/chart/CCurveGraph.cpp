@@ -1,4 +1,4 @@
-#include "curves/CCurveGraph.h"
+#include "chart/CCurveGraph.h"
 
 #include <cmath>
 
