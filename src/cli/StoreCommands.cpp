@@ -129,11 +129,18 @@ int runSampleCommand(QStringList args)
     if (!cli::takeOption(args, QStringLiteral("--files"), &text, &present)
         || (present && !cli::parseInt(text, 1, 100000, &files)))
         return cli::usage(QStringLiteral("--files takes a number"));
+    if (!cli::takeOption(args, QStringLiteral("--columns"), &text, &present)
+        || (present && !cli::parseInt(text, 1, 1000, &options.valueColumns)))
+        return cli::usage(QStringLiteral("--columns takes a number from 1 to 1000"));
+    if (!cli::takeOption(args, QStringLiteral("--values"), &text, &present)
+        || (present && !parseSampleValues(text, &options.values)))
+        return cli::usage(QStringLiteral("--values takes decimal, float32 or full"));
     options.numericTime = cli::takeFlag(args, QStringLiteral("--numeric-time"));
     options.ullTime = cli::takeFlag(args, QStringLiteral("--ulltime"));
     if (args.size() != 2)
         return cli::usage(QStringLiteral("usage: vantrel-cli sample samples|alarms|oplog|series OUT "
-                                         "[--rows N] [--numeric-time] [--ulltime] [--files N]"));
+                                         "[--rows N] [--columns N] [--values decimal|float32|full] [--numeric-time] "
+                                         "[--ulltime] [--files N]"));
     const QString& kind = args[0];
     const QString& out = args[1];
     QString error;
