@@ -240,6 +240,11 @@ private:
             inPage = 0;
             batch->pageEnds.push_back(batch->keys.size());
             if (batch->keys.size() >= batchRecords || batch->bytes.size() >= batchBytes) {
+                // The writing side is behind (turning numbers into text is
+                // most of its work, and more than the reading): take that
+                // work off it for this batch, so both threads stay busy.
+                if (queue.waiting() > 0)
+                    writeNumbers(*batch);
                 queue.full(batch);
                 if (!(batch = queue.empty()))
                     return;
@@ -333,6 +338,23 @@ private:
                  size_t(text.size()) * 2, bytes);
     }
 
+    // The text of an INTEGER or REAL cell at `out`; returns its end.
+    static char* numberText(const Batch::Cell& cell, char* out)
+    {
+        return cell.type == Batch::Integer ? SqliteNumberText::formatInteger(cell.integer, out)
+                                           : SqliteNumberText::realText(cell.real, out);
+    }
+
+    // Turns the batch's numbers into text in place, on the reading thread.
+    static void writeNumbers(Batch& batch)
+    {
+        char number[SqliteNumberText::bufferSize];
+        for (Batch::Cell& cell : batch.cells) {
+            if (cell.type == Batch::Integer || cell.type == Batch::Real)
+                addBytes(cell, Batch::Utf8, number, size_t(numberText(cell, number) - number), batch.bytes);
+        }
+    }
+
     // The texts of one record, on the caller's thread.
     void recordTexts(const Batch& batch, size_t record, Fields& fields)
     {
@@ -347,10 +369,8 @@ private:
                 out.clear();
                 break;
             case Batch::Integer:
-                out.assign(number, size_t(SqliteNumberText::formatInteger(cell.integer, number) - number));
-                break;
             case Batch::Real:
-                out.assign(number, size_t(SqliteNumberText::realText(cell.real, number) - number));
+                out.assign(number, size_t(numberText(cell, number) - number));
                 break;
             case Batch::Utf8:
                 out.assign(batch.bytes.data() + cell.offset, cell.length);

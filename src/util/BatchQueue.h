@@ -39,6 +39,14 @@ public:
         change([&] { fullBatches.push_back(batch); });
     }
 
+    // Producer: how many filled batches the consumer has not taken yet;
+    // more than none means that it is the slower one.
+    std::size_t waiting()
+    {
+        std::lock_guard lock(mutex);
+        return fullBatches.size();
+    }
+
     // Producer: nothing more will come.
     void close()
     {
