@@ -7,7 +7,9 @@
 // Turning a CSV file into a new data-record file, everything the import
 // command does after the user chose the file. The first record names the
 // columns (all TEXT); every further record becomes a row, inserted through
-// one prepared statement in one transaction. A header whose last name ends
+// one prepared statement in one transaction. The file is parsed on a
+// thread of its own while the records before are inserted; `progress` is
+// called on the caller's thread. A header whose last name ends
 // in the byte 0x02 (written by the export of a sample file) gives the table
 // DataGrpData, so the new file opens as sample data again; any other CSV
 // gives the table Data.

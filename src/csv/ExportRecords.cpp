@@ -92,10 +92,11 @@ bool needsWideConversion(const char* text, int length)
 // Two threads share the work: one steps SQLite and copies each record's
 // values as they are (numbers as numbers, text as bytes) into a batch;
 // the caller's thread turns them into texts and hands them on, to the
-// writer and the progress report, while the next batch is read. Stepping
-// and formatting each take about half of an export, so on two cores the
-// export takes about the time of the slower half. Three batches of a few
-// thousand records go round, so memory does not grow with the file.
+// writer and the progress report, while the next batch is read. When the
+// writing side falls behind, the reading one also formats the numbers of
+// the batch it filled, so on two cores an export takes about half of its
+// CPU time. Three batches of a few thousand records go round, so memory
+// does not grow with the file.
 class OnePassExport
 {
 public:
