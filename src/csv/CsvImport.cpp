@@ -324,6 +324,9 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
         ProducerThread<ParsedRecords> parser(queue, [&](BatchQueue<ParsedRecords>& batches) {
             parse(reader, decoder, count, batches, bytesDone, csvPath);
         });
+        if (!parser.startFailure().empty())
+            return failed(csvPath + QStringLiteral(": cannot start reading: ")
+                          + QString::fromLocal8Bit(parser.startFailure().c_str()));
         while (ParsedRecords* batch = queue.next()) {
             switch (batch->end) {
             case ParsedRecords::TooManyFields:

@@ -153,6 +153,9 @@ public:
     {
         BatchQueue<Batch> queue(3);
         ProducerThread<Batch> reader(queue, [this](BatchQueue<Batch>& batches) { read(batches); });
+        if (!reader.startFailure().empty())
+            return WalkResult{WalkResult::ReadFailed, store.filePath + QStringLiteral(": cannot start reading: ")
+                                                          + QString::fromLocal8Bit(reader.startFailure().c_str())};
         Fields fields(width + 1);
         while (Batch* batch = queue.next()) {
             size_t first = 0;

@@ -4,6 +4,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -113,21 +115,32 @@ class ProducerThread
 public:
     ProducerThread(BatchQueue<Batch>& queue, std::function<void(BatchQueue<Batch>&)> produce)
         : queue(queue)
-        , thread([&queue, produce = std::move(produce)] {
-            produce(queue);
-            queue.close();
-        })
     {
+        // A process at its limit of threads or memory gets an error to
+        // report, not an exception that ends it.
+        try {
+            thread = std::thread([&queue, produce = std::move(produce)] {
+                produce(queue);
+                queue.close();
+            });
+        } catch (const std::system_error& error) {
+            failure = error.what();
+        }
     }
     ProducerThread(const ProducerThread&) = delete;
     ProducerThread& operator=(const ProducerThread&) = delete;
     ~ProducerThread()
     {
         queue.stop();
-        thread.join();
+        if (thread.joinable())
+            thread.join();
     }
+
+    // Why the thread could not be started; empty when it runs.
+    const std::string& startFailure() const { return failure; }
 
 private:
     BatchQueue<Batch>& queue;
     std::thread thread;
+    std::string failure;
 };
