@@ -4,8 +4,8 @@
 // `.mode csv` export of the table, and `.import --csv` of the exported
 // file into a new file. The two take turns, round after round, and each
 // takes its median, so load that comes and goes on a shared machine falls
-// on both alike; the spread is the lowest and highest ratio of one round's
-// pair. Peak memory is the largest of the process's runs.
+// on both alike (PairedRuns). Peak memory is the largest of the process's
+// runs.
 //
 // Files: the sample generator's (four columns of two-decimal values) at
 // 1M and 5M records, which shows that export all stays linear in the
@@ -13,13 +13,12 @@
 // square); and 1M records of eight columns of the values many panels
 // really store: 32-bit floats widened to doubles (54.3300018310547), and
 // doubles of full precision.
-#include "bench_support.h"
+#include "paired_runs.h"
 
 #include <QFile>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <map>
 
 namespace {
@@ -56,45 +55,13 @@ int roundsFor(int rows)
     return rows > 1000000 ? 5 : 9;
 }
 
-struct Paired {
-    std::vector<double> ours;
-    std::vector<double> shell;
-    std::vector<double> oursCpu;
-    std::vector<double> shellCpu;
-    std::vector<double> ratios;
-    double peakMB = 0;
-    void add(const ProcessRun& oursRun, const ProcessRun& shellRun)
-    {
-        ours.push_back(oursRun.seconds);
-        shell.push_back(shellRun.seconds);
-        oursCpu.push_back(oursRun.cpuSeconds);
-        shellCpu.push_back(shellRun.cpuSeconds);
-        ratios.push_back(oursRun.seconds / shellRun.seconds);
-        peakMB = std::max(peakMB, oursRun.peakMB);
-    }
-    void report(benchmark::State& state, const Shape& shape) const
-    {
-        const double o = median(ours);
-        const double s = median(shell);
-        state.SetIterationTime(o);
-        state.SetLabel(shape.label());
-        state.counters["shell_ms"] = s * 1000;
-        state.counters["ratio_vs_shell"] = o / s;
-        state.counters["ratio_lo"] = *std::min_element(ratios.begin(), ratios.end());
-        state.counters["ratio_hi"] = *std::max_element(ratios.begin(), ratios.end());
-        state.counters["cpu_ratio_vs_shell"] = median(oursCpu) / median(shellCpu);
-        state.counters["records_per_s"] = shape.rows / o;
-        state.counters["peak_MB"] = peakMB;
-    }
-};
-
 void BM_ExportProcess(benchmark::State& state)
 {
     const Shape shape(state);
     const std::string file = shape.file().toStdString();
     const std::string out = shape.exportPath().toStdString();
     const std::string shellOut = out + ".shell";
-    Paired times;
+    PairedRuns times;
     for (auto _ : state) {
         for (int round = 0; round < roundsFor(shape.rows); ++round) {
             // Neither pays for removing the output of the round before.
@@ -105,7 +72,8 @@ void BM_ExportProcess(benchmark::State& state)
             const ProcessRun ours = runProcess({cliPath(), "export", file, out});
             times.add(ours, shell);
         }
-        times.report(state, shape);
+        times.report(state, shape.rows);
+        state.SetLabel(shape.label());
     }
     QFile::remove(QString::fromStdString(shellOut));
     if (!shape.generatorsOwn())
@@ -126,7 +94,7 @@ void BM_ImportProcess(benchmark::State& state)
         runProcess({cliPath(), "export", shape.file().toStdString(), csv});
     const QString shellDb = QStringLiteral("%1/import_shell.db").arg(benchDir());
     const QString ourDb = QStringLiteral("%1/import_ours.db").arg(benchDir());
-    Paired times;
+    PairedRuns times;
     for (auto _ : state) {
         for (int round = 0; round < roundsFor(shape.rows); ++round) {
             QFile::remove(shellDb);
@@ -135,7 +103,8 @@ void BM_ImportProcess(benchmark::State& state)
             const ProcessRun ours = runProcess({cliPath(), "import", csv, "--out", ourDb.toStdString()});
             times.add(ours, shell);
         }
-        times.report(state, shape);
+        times.report(state, shape.rows);
+        state.SetLabel(shape.label());
     }
     QFile::remove(shellDb);
     QFile::remove(ourDb);

@@ -3,8 +3,11 @@
 #include "store/CDataOperator.h"
 #include "util/NewFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <csignal>
@@ -123,6 +126,73 @@ bool takeOption(QStringList& args, const QString& name, QString* value, bool* pr
 bool takeFlag(QStringList& args, const QString& name)
 {
     return args.removeAll(name) > 0;
+}
+
+bool isRecordTime(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    return pattern.match(text).hasMatch()
+        && QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid();
+}
+
+bool takeTimeRange(QStringList& args, ClockRange* range, QString* problem)
+{
+    QString texts[2];
+    bool given[2] = {false, false};
+    const QString names[2] = {QStringLiteral("--from"), QStringLiteral("--to")};
+    for (int i = 0; i < 2; ++i) {
+        if (!takeOption(args, names[i], &texts[i], &given[i]) || (given[i] && !isRecordTime(texts[i]))) {
+            *problem = QStringLiteral("%1 takes a time as \"YYYY-MM-DD HH:MM:SS\"").arg(names[i]);
+            return false;
+        }
+    }
+    if (given[0])
+        range->from = RecordClock::parseText(texts[0].toStdString());
+    if (given[1])
+        range->to = RecordClock::parseText(texts[1].toStdString());
+    if (range->from && range->to && *range->from > *range->to) {
+        *problem = QStringLiteral("--from lies after --to");
+        return false;
+    }
+    return true;
+}
+
+bool takeReportFormat(QStringList& args, ReportFormat* format)
+{
+    QString text = QStringLiteral("text");
+    if (!takeOption(args, QStringLiteral("--format"), &text))
+        return false;
+    if (text == QLatin1String("text"))
+        *format = ReportFormat::Text;
+    else if (text == QLatin1String("csv"))
+        *format = ReportFormat::Csv;
+    else if (text == QLatin1String("json"))
+        *format = ReportFormat::Json;
+    else
+        return false;
+    return true;
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString csvLine(const QStringList& fields)
+{
+    QStringList quoted;
+    for (const QString& field : fields)
+        quoted << csvField(field);
+    return quoted.join(u',');
 }
 
 bool parseInt(const QString& text, int low, int high, int* value)

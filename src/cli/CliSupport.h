@@ -1,4 +1,5 @@
 #pragma once
+#include "alarms/RecordClock.h"
 #include "store/RecordPage.h"
 
 #include <QString>
@@ -37,6 +38,23 @@ QString storeProblem(const CDataOperator& store);
 // a value. *value is untouched when the option is absent.
 bool takeOption(QStringList& args, const QString& name, QString* value, bool* present = nullptr);
 bool takeFlag(QStringList& args, const QString& name);
+// A time as the commands take it: "YYYY-MM-DD HH:MM:SS", a real date.
+bool isRecordTime(const QString& text);
+// Takes "--from T" and "--to T" out of args into a range of the record
+// clock. False, with `problem` saying why, when a value is missing or no
+// time, or --from lies after --to.
+bool takeTimeRange(QStringList& args, ClockRange* range, QString* problem);
+// The report formats of the summaries: text for people, csv and json for
+// programs. Takes "--format F" out of args; false for an unknown format.
+enum class ReportFormat { Text, Csv, Json };
+bool takeReportFormat(QStringList& args, ReportFormat* format);
+// A number as programs read it back: the shortest text that gives the
+// same double.
+QString numberText(double value);
+// A CSV field as CSV readers take it: quoted only when it holds a
+// separator, a quote or a line break; a line of such fields.
+QString csvField(const QString& text);
+QString csvLine(const QStringList& fields);
 // A whole positive number within [low, high].
 bool parseInt(const QString& text, int low, int high, int* value);
 

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -27,13 +26,6 @@ bool parseRowsPerPage(QStringList& args, int* rows)
     if (!cli::takeOption(args, QStringLiteral("--rows-per-page"), &text, &present))
         return false;
     return !present || cli::parseInt(text, 1, 100000, rows);
-}
-
-bool isRecordTime(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
-    return pattern.match(text).hasMatch()
-        && QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid();
 }
 
 } // namespace
@@ -75,7 +67,7 @@ int runQueryCommand(QStringList args)
     const QString& file = args[0];
     const QString& start = args[1];
     const QString& end = args[2];
-    if (!isRecordTime(start) || !isRecordTime(end))
+    if (!cli::isRecordTime(start) || !cli::isRecordTime(end))
         return cli::usage(QStringLiteral("START and END are times as \"YYYY-MM-DD HH:MM:SS\""));
     if (start > end)
         return cli::usage(QStringLiteral("START lies after END"));
@@ -129,18 +121,29 @@ int runSampleCommand(QStringList args)
     if (!cli::takeOption(args, QStringLiteral("--files"), &text, &present)
         || (present && !cli::parseInt(text, 1, 100000, &files)))
         return cli::usage(QStringLiteral("--files takes a number"));
-    if (!cli::takeOption(args, QStringLiteral("--columns"), &text, &present)
-        || (present && !cli::parseInt(text, 1, 1000, &options.valueColumns)))
+    bool columnsGiven = false;
+    if (!cli::takeOption(args, QStringLiteral("--columns"), &text, &columnsGiven)
+        || (columnsGiven && !cli::parseInt(text, 1, 1000, &options.valueColumns)))
         return cli::usage(QStringLiteral("--columns takes a number from 1 to 1000"));
-    if (!cli::takeOption(args, QStringLiteral("--values"), &text, &present)
-        || (present && !parseSampleValues(text, &options.values)))
+    bool valuesGiven = false;
+    if (!cli::takeOption(args, QStringLiteral("--values"), &text, &valuesGiven)
+        || (valuesGiven && !parseSampleValues(text, &options.values)))
         return cli::usage(QStringLiteral("--values takes decimal, float32 or full"));
+    bool idsGiven = false;
+    if (!cli::takeOption(args, QStringLiteral("--ids"), &text, &idsGiven)
+        || (idsGiven && !cli::parseInt(text, 1, 1000000, &options.alarmIds)))
+        return cli::usage(QStringLiteral("--ids takes a number from 1 to 1000000"));
     options.numericTime = cli::takeFlag(args, QStringLiteral("--numeric-time"));
     options.ullTime = cli::takeFlag(args, QStringLiteral("--ulltime"));
+    options.realisticAlarms = cli::takeFlag(args, QStringLiteral("--realistic"));
     if (args.size() != 2)
         return cli::usage(QStringLiteral("usage: vantrel-cli sample samples|alarms|oplog|series OUT "
-                                         "[--rows N] [--columns N] [--values decimal|float32|full] [--numeric-time] "
-                                         "[--ulltime] [--files N]"));
+                                         "[--rows N] [--columns N] [--values decimal|float32|full] "
+                                         "[--numeric-time] [--ulltime] [--files N] [--realistic] [--ids N]"));
+    if ((options.realisticAlarms || idsGiven) && args[0] != QLatin1String("alarms"))
+        return cli::usage(QStringLiteral("--realistic and --ids are for alarm files"));
+    if ((columnsGiven || valuesGiven) && args[0] != QLatin1String("samples") && args[0] != QLatin1String("series"))
+        return cli::usage(QStringLiteral("--columns and --values are for sample files"));
     const QString& kind = args[0];
     const QString& out = args[1];
     QString error;

@@ -8,17 +8,6 @@ namespace {
 
 constexpr int defaultBuckets = 2000;
 
-// A field as CSV readers take it: quoted only when it holds a separator,
-// a quote or a line break (column names may; numbers and times never do).
-QString csvField(const QString& text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
 } // namespace
 
 int runTrendCommand(QStringList args)
@@ -78,7 +67,7 @@ int runTrendCommand(QStringList args)
     const CTrendBuckets& buckets = scan.buckets();
     QStringList header{QStringLiteral("bucket"), QStringLiteral("first key"), QStringLiteral("first time")};
     for (const QString& column : buckets.columns())
-        header << csvField(column + QStringLiteral(" min")) << csvField(column + QStringLiteral(" max"));
+        header << cli::csvField(column + QStringLiteral(" min")) << cli::csvField(column + QStringLiteral(" max"));
     cli::out(header.join(u','));
     for (int b = 0; b < buckets.bucketCount(); ++b) {
         QStringList fields{QString::number(b + 1), QString::number(buckets.bucket(b).firstKey),

@@ -1,5 +1,6 @@
 // vantrel-cli: the data-record store, CSV exchange and merging for scripts
 // and batch work, on the same core as the application.
+#include "cli/AlarmsCommand.h"
 #include "cli/CliSupport.h"
 #include "cli/CsvCommands.h"
 #include "cli/MergeCommand.h"
@@ -40,7 +41,15 @@ const char kHelp[] =
     "                                         the whole file in N buckets (default 2000) of\n"
     "                                         consecutive records as CSV: first key and time,\n"
     "                                         lowest and highest value per column\n"
-    "  sample KIND OUT [--rows N] [--columns N] [--values V] [--numeric-time] [--ulltime] [--files N]\n"
+    "  alarms FILE [--from T] [--to T] [--format text|csv|json] [--alarm-language L]\n"
+    "                                         the alarm system's figures (ISA-18.2): alarms per\n"
+    "                                         10 minutes, floods, the top 10, chattering and\n"
+    "                                         standing alarms, times to acknowledge\n"
+    "  oplog-summary FILE [--from T] [--to T] [--format text|csv|json]\n"
+    "                                         an operation log's actions per user, per\n"
+    "                                         operation and per hour of the day\n"
+    "  sample KIND OUT [--rows N] [--columns N] [--values V] [--numeric-time] [--ulltime]\n"
+    "         [--files N] [--realistic] [--ids N]\n"
     "                                         KIND samples|alarms|oplog|series: generated files;\n"
     "                                         N value columns (default 4), V decimal (default),\n"
     "                                         float32 or full\n"
@@ -107,6 +116,10 @@ int main(int argc, char** argv)
         return runSampleCommand(args);
     if (command == QLatin1String("trend"))
         return runTrendCommand(args);
+    if (command == QLatin1String("alarms"))
+        return runAlarmsCommand(args);
+    if (command == QLatin1String("oplog-summary"))
+        return runOplogSummaryCommand(args);
 
     if (command == QLatin1String("export"))
         return runExportCommand(args);

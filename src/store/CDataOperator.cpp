@@ -170,11 +170,14 @@ int CDataOperator::discoverTables()
         tableName = names.textOr(0);
         names.release();
 
-        recordCount = db.queryInt(QStringLiteral("select count(*) from ") + quoteIdentifier(tableName));
+        if (!shapeOnly)
+            recordCount = db.queryInt(QStringLiteral("select count(*) from ") + quoteIdentifier(tableName));
 
         CppSQLite3Query first = db.query(QStringLiteral("select * from %1 limit 0,1").arg(quoteIdentifier(tableName)));
-        if (first.atEnd())
+        if (first.atEnd()) {
+            recordCount = 0;
             return -4;
+        }
         columnCount = first.columnCount();
         page.columns.clear();
         for (int i = 0; i < columnCount; ++i) {
@@ -187,9 +190,17 @@ int CDataOperator::discoverTables()
             if (name == kCollectTime)
                 collectTimeIndex = i;
         }
+        // The record a page read would sample first: the first in the
+        // table's order.
+        const int sampleColumn = timeSampleColumn();
+        if (shapeOnly && sampleColumn >= 0 && sampleColumn < columnCount
+            && isMillisecondSample(first.textOr(sampleColumn, QString())))
+            numericTime = true;
         first.release();
 
         chooseRowidAlias();
+        if (shapeOnly)
+            return 0;
         findPageStarts(recordCount);
         readPage(1);
         return 0;

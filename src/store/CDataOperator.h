@@ -146,6 +146,13 @@ public:
     // tool): the file is opened with SQLITE_OPEN_READONLY, so nothing is
     // written to it and a -wal beside it stays as it is.
     bool readOnly = false;
+    // Set before openDataFile by callers that read the whole table
+    // themselves (the alarm analysis): the open decides the kind, the
+    // table, its columns, the rowid's name and the time storage (from the
+    // first record, as a page read would), but counts no records
+    // (recordCount stays -1) and reads no page - a count alone reads every
+    // page of the table.
+    bool shapeOnly = false;
     // The SQLite code and message behind the last failed open, page read or
     // extraction (0 and empty when it had none, as for a missing key); see
     // describeSqliteCode for the codes a user can act on.

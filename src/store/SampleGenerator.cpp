@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -51,6 +52,7 @@ public:
         sqlite3_bind_text(stmt, n, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
     void integer(int n, qint64 value) { sqlite3_bind_int64(stmt, n, value); }
+    void null(int n) { sqlite3_bind_null(stmt, n); }
     void real(int n, double value) { sqlite3_bind_double(stmt, n, value); }
     void time(int n, qint64 ms, bool numeric)
     {
@@ -137,6 +139,142 @@ const char* const kAlarmNames[][2] = {
     {"安全门打开", "Safety door open"},
 };
 
+// One alarm of a realistic file: its raise, ID, recover time (0: never)
+// and acknowledge time (0: none), in milliseconds.
+struct GeneratedAlarm {
+    qint64 raised = 0;
+    int id = 1;
+    qint64 recovered = 0;
+    qint64 acknowledged = 0;
+};
+
+// Alarms in time order, as a plant's panel records them: a quiet rate of
+// about one alarm a minute, now and then a flood of dozens within minutes,
+// IDs drawn with a frequency that falls with their rank (a few IDs make
+// most of the load), a few IDs that chatter, alarms that stand.
+class AlarmStream
+{
+public:
+    explicit AlarmStream(const SampleOptions& o)
+        : random(o.seed), time(o.startMs), ids(std::max(1, o.alarmIds)), quietScale(o.intervalMs / 1000.0)
+    {
+        std::vector<double> weights;
+        for (int rank = 1; rank <= ids; ++rank)
+            weights.push_back(1.0 / std::pow(rank, 1.1));
+        pickId = std::discrete_distribution<int>(weights.begin(), weights.end());
+    }
+
+    GeneratedAlarm next()
+    {
+        GeneratedAlarm a;
+        if (repeats > 0) {
+            // A chattering ID raised again within seconds.
+            --repeats;
+            time += 3000 + uniform(12000);
+            a.id = repeatId;
+        } else {
+            if (flood > 0) {
+                --flood;
+                time += 1000 + uniform(9000);
+            } else {
+                // The quiet gap scales with intervalMs (1000: a minute on
+                // average); times keep the milliseconds of a panel's clock.
+                time += qint64((1000.0 - 60000.0 * std::log(1.0 - unit())) * quietScale);
+                if (unit() < 0.002)
+                    flood = 15 + int(uniform(60));
+            }
+            a.id = pickId(random) + 1;
+            // Every 25th ID chatters: raised again two to four times.
+            if (a.id % 25 == 7 && unit() < 0.3) {
+                repeats = 2 + int(uniform(3));
+                repeatId = a.id;
+            }
+        }
+        a.raised = time;
+        const double fate = unit();
+        if (fate < 0.005)
+            a.recovered = 0; // never recovered
+        else if (fate < 0.008)
+            a.recovered = a.raised + 86400000LL + uniform(4 * 86400000LL); // stood for days
+        else
+            a.recovered = a.raised + 5000 + qint64(std::exp(8.0 + 2.0 * normal(random)));
+        if (unit() < 0.7)
+            a.acknowledged = a.raised + 2000 + qint64(std::exp(10.0 + 1.2 * normal(random)));
+        return a;
+    }
+
+private:
+    double unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(random); }
+    qint64 uniform(qint64 below) { return std::uniform_int_distribution<qint64>(0, below - 1)(random); }
+
+    std::mt19937_64 random;
+    std::normal_distribution<double> normal;
+    std::discrete_distribution<int> pickId;
+    qint64 time;
+    int ids;
+    double quietScale;
+    int flood = 0;
+    int repeats = 0;
+    int repeatId = 0;
+};
+
+bool writeAlarmTexts(Writer& w, int ids)
+{
+    const int named = int(sizeof kAlarmNames / sizeof kAlarmNames[0]);
+    if (!w.prepare(QStringLiteral("INSERT INTO AlarmTextTable VALUES(?,?,?,?,?,?,?,?,?)")))
+        return false;
+    for (int id = 0; id < ids; ++id) {
+        const int base = id % named;
+        const QString unit = id < named ? QString() : QStringLiteral(" (%1)").arg(id / named + 1);
+        w.text(1, QString::number(id + 1));
+        w.text(2, QString::fromUtf8(kAlarmNames[base][0]) + unit);
+        w.text(3, QString::fromUtf8(kAlarmNames[base][1]) + unit);
+        for (int lang = 3; lang <= 8; ++lang)
+            w.text(lang + 1, QStringLiteral("L%1 alarm %2").arg(lang).arg(id + 1));
+        if (!w.step())
+            return false;
+    }
+    return true;
+}
+
+// The alarms, then (from the same stream again) their acknowledgements:
+// a panel writes the side row when an operator acknowledges.
+bool writeRealisticAlarms(Writer& w, const SampleOptions& o)
+{
+    if (!w.prepare(QStringLiteral("INSERT INTO AlarmTable VALUES(?,?,?,?,?,?,?)")))
+        return false;
+    AlarmStream alarms(o);
+    for (int r = 0; r < o.rows; ++r) {
+        const GeneratedAlarm a = alarms.next();
+        w.integer(1, o.firstKey + r);
+        w.integer(2, a.id % 3);
+        w.time(3, a.raised, o.numericTime);
+        w.text(4, QString::number(a.id));
+        w.integer(5, a.recovered ? 0 : 1);
+        if (a.recovered)
+            w.time(6, a.recovered, o.numericTime);
+        else
+            w.null(6);
+        w.real(7, 10.0 + a.id % 90);
+        if (!w.step())
+            return false;
+    }
+    if (!w.prepare(QStringLiteral("INSERT INTO AlarmTableSideTable VALUES(?,?,?)")))
+        return false;
+    AlarmStream again(o);
+    for (int r = 0; r < o.rows; ++r) {
+        const GeneratedAlarm a = again.next();
+        if (!a.acknowledged)
+            continue;
+        w.integer(1, o.firstKey + r);
+        w.time(2, a.acknowledged, o.numericTime);
+        w.text(3, r % 4 ? QStringLiteral("operator") : QStringLiteral("admin"));
+        if (!w.step())
+            return false;
+    }
+    return true;
+}
+
 bool writeAlarms(Writer& w, const SampleOptions& o)
 {
     if (!w.exec("CREATE TABLE AlarmTable(AlarmNo INTEGER PRIMARY KEY, AlarmGroup INTEGER,"
@@ -149,17 +287,10 @@ bool writeAlarms(Writer& w, const SampleOptions& o)
                 " ConfirmTime TEXT, Operator TEXT);"))
         return false;
     const int kinds = int(sizeof kAlarmNames / sizeof kAlarmNames[0]);
-    if (!w.prepare(QStringLiteral("INSERT INTO AlarmTextTable VALUES(?,?,?,?,?,?,?,?,?)")))
+    if (!writeAlarmTexts(w, o.realisticAlarms ? std::max(1, o.alarmIds) : kinds))
         return false;
-    for (int id = 0; id < kinds; ++id) {
-        w.text(1, QString::number(id + 1));
-        w.text(2, QString::fromUtf8(kAlarmNames[id][0]));
-        w.text(3, QString::fromUtf8(kAlarmNames[id][1]));
-        for (int lang = 3; lang <= 8; ++lang)
-            w.text(lang + 1, QStringLiteral("L%1 alarm %2").arg(lang).arg(id + 1));
-        if (!w.step())
-            return false;
-    }
+    if (o.realisticAlarms)
+        return writeRealisticAlarms(w, o);
     if (!w.prepare(QStringLiteral("INSERT INTO AlarmTable VALUES(?,?,?,?,?,?,?)")))
         return false;
     for (int r = 0; r < o.rows; ++r) {

@@ -23,6 +23,15 @@ struct SampleOptions {
     qint64 startMs = 1767225600000; // 2026-01-01 00:00:00 UTC
     int intervalMs = 1000;
     int firstKey = 1;
+    // Alarm files: alarms as a plant raises them instead of one a second in
+    // turn through eight IDs: `alarmIds` IDs of very uneven frequency,
+    // floods, a few chattering IDs, some alarms that stand for days or are
+    // never recovered, and acknowledgements for most; intervalMs / 1000
+    // scales the quiet gaps between alarms (a minute on average). The same
+    // `seed` gives the same file.
+    bool realisticAlarms = false;
+    int alarmIds = 200;
+    unsigned seed = 1;
 };
 
 // "decimal", "float32", "full"; false for anything else.

@@ -72,6 +72,33 @@ TEST(DataOperatorOpen, KindsAndShownTable)
     }
 }
 
+// For readers that go through the whole table themselves: the file's
+// rules without a count (which reads every page) or a page read.
+TEST(DataOperatorOpen, ShapeOnlyDecidesTheRulesWithoutReading)
+{
+    TempFolder t;
+    SampleOptions alarms;
+    alarms.kind = SampleOptions::Alarms;
+    alarms.numericTime = true;
+    const QString path = sampleFile(t, "a.db", alarms);
+    execSql(t.path("norecords.db"), "CREATE TABLE AlarmTable(k INTEGER PRIMARY KEY, a, TriggerTime)");
+    CDataOperator store;
+    store.shapeOnly = true;
+    const Opened o = openStore(store, path);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(o.kind, AlarmData);
+    EXPECT_EQ(store.tableName, "AlarmTable");
+    EXPECT_TRUE(store.numericTime);
+    EXPECT_EQ(store.rowidAlias(), "rowid");
+    EXPECT_EQ(store.recordCount, -1);
+    EXPECT_TRUE(store.page.records.empty());
+
+    CDataOperator empty;
+    empty.shapeOnly = true;
+    EXPECT_EQ(openStore(empty, t.path("norecords.db")).result, CDataOperator::NotReadable);
+    EXPECT_EQ(empty.recordCount, 0);
+}
+
 TEST(DataOperatorOpen, BadInputGivesResultCodes)
 {
     TempFolder t;
