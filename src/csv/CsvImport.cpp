@@ -316,8 +316,8 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
         return failed(csvPath + QStringLiteral(": ") + file.error());
 
     // The file is parsed on a thread of its own while the records parsed
-    // before are inserted here: parsing is a third of an import, inserting
-    // the rest, so on two cores the import takes the time of the inserts.
+    // before are inserted here: parsing and inserting each take about half
+    // of an import, so on two cores it takes about half its CPU time.
     qint64 records = 0;
     {
         BatchQueue<ParsedRecords> queue(3);
