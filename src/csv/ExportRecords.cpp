@@ -95,8 +95,8 @@ bool needsWideConversion(const char* text, int length)
 // writer and the progress report, while the next batch is read. When the
 // writing side falls behind, the reading one also formats the numbers of
 // the batch it filled, so on two cores an export takes about half of its
-// CPU time. Three batches of a few thousand records go round, so memory
-// does not grow with the file.
+// CPU time. Three batches of a few thousand records go round (two when a
+// page is longer than that), so memory does not grow with the file.
 class OnePassExport
 {
 public:
@@ -151,7 +151,10 @@ public:
     // false from it stops the walk.
     WalkResult run(const RecordSink& sink, const std::function<bool()>& pageDone)
     {
-        BatchQueue<Batch> queue(3);
+        // A batch holds whole pages; with pages longer than a batch wants,
+        // two batches, not three: two pages of raw values take about what
+        // one page of texts did when one thread did everything.
+        BatchQueue<Batch> queue(rowsPerPage < batchRecords ? 3 : 2);
         ProducerThread<Batch> reader(queue, [this](BatchQueue<Batch>& batches) { read(batches); });
         if (!reader.startFailure().empty())
             return WalkResult{WalkResult::ReadFailed, store.filePath + QStringLiteral(": cannot start reading: ")
