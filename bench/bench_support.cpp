@@ -1,7 +1,6 @@
 #include "bench_support.h"
 
 #include "store/CDataOperator.h"
-#include "store/SampleGenerator.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,17 +26,34 @@ QString benchDir()
     return dir;
 }
 
-QString benchSampleFile(int rows, bool gaps, int valueColumns)
+const char* valuesName(SampleOptions::Values values)
 {
-    const QString columns = valueColumns == 4 ? QString() : QStringLiteral("_v%1").arg(valueColumns);
+    switch (values) {
+    case SampleOptions::Values::Float32:
+        return "float32";
+    case SampleOptions::Values::Full:
+        return "full";
+    case SampleOptions::Values::Decimal:
+        break;
+    }
+    return "decimal";
+}
+
+QString benchSampleFile(int rows, bool gaps, int valueColumns, SampleOptions::Values values)
+{
+    // Names of the files earlier runs made stay as they were.
+    QString shape = valueColumns == 4 ? QString() : QStringLiteral("_v%1").arg(valueColumns);
+    if (values != SampleOptions::Values::Decimal)
+        shape += u'_' + QLatin1String(valuesName(values));
     const QString path =
-        QStringLiteral("%1/samples_%2%3%4.db").arg(benchDir()).arg(rows).arg(gaps ? "_gaps" : "", columns);
+        QStringLiteral("%1/samples_%2%3%4.db").arg(benchDir()).arg(rows).arg(gaps ? "_gaps" : "", shape);
     if (QFile::exists(path))
         return path;
     std::fprintf(stderr, "generating %s ...\n", path.toLocal8Bit().constData());
     SampleOptions o;
     o.rows = rows;
     o.valueColumns = valueColumns;
+    o.values = values;
     const QString tmp = path + ".part";
     if (writeSampleFile(tmp, o) != 0)
         std::abort();

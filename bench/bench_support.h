@@ -2,6 +2,8 @@
 // Shared pieces of the benchmarks: generated files kept between runs under
 // $VANTREL_BENCH_DIR (default /tmp/vantrel-bench) and timing the sqlite3
 // shell on the same data in the same run.
+#include "store/SampleGenerator.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,8 +14,11 @@
 QString benchDir();
 // Path of a generated sample file with `rows` records; generated on first
 // use. `gaps` deletes every seventh record, so rowids are not contiguous.
-// `valueColumns` REAL columns follow the time.
-QString benchSampleFile(int rows, bool gaps = false, int valueColumns = 4);
+// `valueColumns` REAL columns follow the time, holding `values`.
+QString benchSampleFile(int rows, bool gaps = false, int valueColumns = 4,
+                        SampleOptions::Values values = SampleOptions::Values::Decimal);
+// "decimal", "float32" or "full".
+const char* valuesName(SampleOptions::Values values);
 // Median wall time in seconds of `runs` runs of the shell command.
 double medianShellSeconds(const QString& command, int runs = 5);
 double medianSeconds(const std::function<void()>& work, int runs = 5);

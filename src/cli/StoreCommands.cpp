@@ -112,6 +112,14 @@ int runSampleCommand(QStringList args)
     if (!cli::takeOption(args, QStringLiteral("--files"), &text, &present)
         || (present && !cli::parseInt(text, 1, 100000, &files)))
         return cli::usage(QStringLiteral("--files takes a number"));
+    bool columnsGiven = false;
+    if (!cli::takeOption(args, QStringLiteral("--columns"), &text, &columnsGiven)
+        || (columnsGiven && !cli::parseInt(text, 1, 1000, &options.valueColumns)))
+        return cli::usage(QStringLiteral("--columns takes a number from 1 to 1000"));
+    bool valuesGiven = false;
+    if (!cli::takeOption(args, QStringLiteral("--values"), &text, &valuesGiven)
+        || (valuesGiven && !parseSampleValues(text, &options.values)))
+        return cli::usage(QStringLiteral("--values takes decimal, float32 or full"));
     bool idsGiven = false;
     if (!cli::takeOption(args, QStringLiteral("--ids"), &text, &idsGiven)
         || (idsGiven && !cli::parseInt(text, 1, 1000000, &options.alarmIds)))
@@ -121,10 +129,12 @@ int runSampleCommand(QStringList args)
     options.realisticAlarms = cli::takeFlag(args, QStringLiteral("--realistic"));
     if (args.size() != 2)
         return cli::usage(QStringLiteral("usage: vantrel-cli sample samples|alarms|oplog|series OUT "
-                                         "[--rows N] [--numeric-time] [--ulltime] [--files N] "
-                                         "[--realistic] [--ids N]"));
+                                         "[--rows N] [--columns N] [--values decimal|float32|full] "
+                                         "[--numeric-time] [--ulltime] [--files N] [--realistic] [--ids N]"));
     if ((options.realisticAlarms || idsGiven) && args[0] != QLatin1String("alarms"))
         return cli::usage(QStringLiteral("--realistic and --ids are for alarm files"));
+    if ((columnsGiven || valuesGiven) && args[0] != QLatin1String("samples") && args[0] != QLatin1String("series"))
+        return cli::usage(QStringLiteral("--columns and --values are for sample files"));
     const QString& kind = args[0];
     const QString& out = args[1];
     QString error;

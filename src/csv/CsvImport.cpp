@@ -6,6 +6,7 @@
 #include "store/CppSQLite3.h"
 #include "store/OutputNames.h"
 #include "util/AsciiText.h"
+#include "util/BatchQueue.h"
 #include "util/CCodeConverter.h"
 #include "util/NewFile.h"
 #include "util/PathUtil.h"
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <string_view>
@@ -31,7 +33,6 @@ const QString module = QStringLiteral("ExportDlg");
 constexpr int notFoundKey = 21;
 constexpr int unreadableKey = 22;
 constexpr int failedKey = 23;
-constexpr int progressEvery = 4096; // records between progress calls
 
 CsvResult failed(const QString& detail)
 {
@@ -278,6 +279,77 @@ CsvResult importCsv(const QString& csvPath, const QString& outPath, const CsvPro
 
 namespace {
 
+// Records of the CSV file as the parsing thread hands them on: fields as
+// valid UTF-8, missing ones NULL, and how the parse ended after them.
+struct ParsedRecords {
+    enum End { More, Finished, BadRecord, ReadFailed, NotUtf8 };
+    RecordInserter::Records records;
+    qint64 bytesDone = 0; // of the CSV file, when the batch was handed on
+    End end = More;
+    QString detail; // the failure, naming the file
+};
+
+// A batch goes to the inserting thread at this many records or bytes: its
+// INSERTs take long enough that handing it over costs nothing, and three
+// batches stay small.
+constexpr std::size_t batchRecords = 4096;
+constexpr std::size_t batchBytes = 1 << 20;
+
+// The parsing thread: every record after the header, into batches.
+void parse(CsvReader& reader, FieldDecoder& decoder, std::size_t count, BatchQueue<ParsedRecords>& queue,
+           const std::function<qint64()>& bytesDone, const QString& csvPath)
+{
+    ParsedRecords* batch = queue.empty();
+    if (!batch)
+        return;
+    batch->records.clear();
+    std::string converted;
+    while (reader.ReadRecord(0)) {
+        const CsvReader::Row& row = reader.row;
+        if (row.size() > count) {
+            batch->end = ParsedRecords::BadRecord;
+            batch->detail = QStringLiteral("%1: record %2 has %3 fields, the header %4")
+                                .arg(csvPath)
+                                .arg(reader.recordNumber)
+                                .arg(row.size())
+                                .arg(count);
+            queue.full(batch);
+            return;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k >= row.size())
+                batch->records.addNull();
+            else
+                batch->records.addText(decoder.utf8Text(row[k], converted));
+            if (decoder.fault) {
+                batch->end = ParsedRecords::BadRecord;
+                batch->detail = fieldFault(csvPath, reader.recordNumber, k, decoder.fault);
+                queue.full(batch);
+                return;
+            }
+        }
+        if (decoder.notUtf8) {
+            batch->end = ParsedRecords::NotUtf8;
+            queue.full(batch);
+            return;
+        }
+        if (batch->records.fieldCount() >= batchRecords * count || batch->records.byteCount() >= batchBytes) {
+            batch->bytesDone = bytesDone();
+            queue.full(batch);
+            if (!(batch = queue.empty()))
+                return;
+            batch->records.clear();
+        }
+    }
+    batch->bytesDone = bytesDone();
+    batch->end = ParsedRecords::Finished;
+    if (reader.totalRecords == 0 && !reader.totalRecordsKnown) {
+        batch->end = ParsedRecords::ReadFailed;
+        batch->detail = csvPath + QStringLiteral(": ") + QString::fromLocal8Bit(reader.errorText.c_str());
+    }
+    queue.full(batch);
+}
+
 CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvProgress& progress,
                      Encoding encoding, FieldText text, bool* notUtf8)
 {
@@ -368,42 +440,46 @@ CsvResult importOnce(const QString& csvPath, const QString& outPath, const CsvPr
         || !file.prepare(table, names) || !file.exec(QStringLiteral("begin")))
         return insertFailure();
 
-    std::string converted;
+    // The file is parsed on a thread of its own while the records parsed
+    // before are inserted here: parsing and inserting each take about half
+    // of an import, so on two cores it takes about half its CPU time.
     qint64 records = 0;
-    while (reader.ReadRecord(0)) {
-        const CsvReader::Row& row = reader.row;
-        if (row.size() > count)
-            return failed(QStringLiteral("%1: record %2 has %3 fields, the header %4")
-                              .arg(csvPath)
-                              .arg(reader.recordNumber)
-                              .arg(row.size())
-                              .arg(count));
-        for (size_t k = 0; k < count; ++k) {
-            if (k >= row.size())
-                file.addNull();
-            else
-                file.addText(decoder.utf8Text(row[k], converted));
-            if (decoder.fault)
-                return failed(fieldFault(csvPath, reader.recordNumber, k, decoder.fault));
+    {
+        BatchQueue<ParsedRecords> queue(3);
+        ProducerThread<ParsedRecords> parser(queue, [&](BatchQueue<ParsedRecords>& batches) {
+            parse(reader, decoder, count, batches, bytesDone, csvPath);
+        });
+        if (!parser.startFailure().empty())
+            return failed(csvPath + QStringLiteral(": cannot start reading: ")
+                          + QString::fromLocal8Bit(parser.startFailure().c_str()));
+        while (ParsedRecords* batch = queue.next()) {
+            switch (batch->end) {
+            case ParsedRecords::BadRecord:
+                return failed(batch->detail);
+            case ParsedRecords::NotUtf8:
+                *notUtf8 = true;
+                return CsvResult();
+            default:
+                break;
+            }
+            if (!file.insert(batch->records))
+                return insertFailure();
+            records += qint64(batch->records.fieldCount() / count);
+            // The reader stopped before the end of the file (a read
+            // error, a quote never closed): what was read is not the whole
+            // file.
+            if (batch->end == ParsedRecords::ReadFailed)
+                return failed(batch->detail);
+            if (progress && !progress(batch->bytesDone, csvSize))
+                return CsvResult::cancel();
+            queue.done(batch);
         }
-        if (decoder.notUtf8) {
-            *notUtf8 = true;
-            return CsvResult();
-        }
-        if (!file.endRecord())
-            return insertFailure();
-        if (++records % progressEvery == 0 && progress && !progress(bytesDone(), csvSize))
-            return CsvResult::cancel();
     }
-    // The reader stopped before the end of the file (a read error, a quote
-    // never closed): what was read is not the whole file.
-    if (reader.totalRecords == 0 && !reader.totalRecordsKnown)
-        return readFailure();
     // A header alone makes a table without records, a file that opens as
     // nothing and that the tool itself then refuses.
     if (records == 0)
         return failed(csvPath + QStringLiteral(": the file holds no record after its header"));
-    if (!file.flush() || !file.exec(QStringLiteral("commit")) || !file.close())
+    if (!file.exec(QStringLiteral("commit")) || !file.close())
         return insertFailure();
 
     QString newPath = outPath;

@@ -8,7 +8,9 @@
 // Turning a CSV file into a new data-record file, everything the import
 // command does after the user chose the file. The first record names the
 // columns (all TEXT); every further record becomes a row, inserted through
-// one prepared statement in one transaction. A header of sample data (see
+// one prepared statement in one transaction. The file is parsed on a
+// thread of its own while the records before are inserted; `progress` is
+// called on the caller's thread. A header of sample data (see
 // takeSampleMarker: the export's marker, or a CollectTime column) gives the
 // table DataGrpData, so the new file opens as sample data again; any other
 // CSV gives the table Data.

@@ -3,6 +3,7 @@
 #include "csv/SqliteNumberText.h"
 #include "store/CDataOperator.h"
 #include "util/AsciiText.h"
+#include "util/BatchQueue.h"
 #include "util/Log.h"
 
 #include <QFile>
@@ -82,12 +83,20 @@ bool needsWideConversion(const char* text, int length)
 // Export all in one pass over the table, cut into pages as the rowid page
 // read cuts it, each page put in key order (records that share a key in
 // table order): the bytes of reading page after page, at a third of the
-// cost. Reading
-// pages builds a map of QStrings per page through the store's connection,
-// whose mutex every column call takes; here a private connection without
-// that mutex hands UTF-8 bytes straight to the writer. Files this does not
-// cover (alarm files with their side table, tables read by LIMIT/OFFSET,
-// UTF-16 files) go through the page read. Returns false when not covered.
+// cost. Reading pages builds a map of QStrings per page through the
+// store's connection, whose mutex every column call takes; here a private
+// connection without that mutex hands UTF-8 bytes straight to the writer.
+// Files this does not cover (alarm files with their side table, tables
+// read by LIMIT/OFFSET, UTF-16 files) go through the page read.
+//
+// Two threads share the work: one steps SQLite and copies each record's
+// values as they are (numbers as numbers, text as bytes) into a batch;
+// the caller's thread turns them into texts and hands them on, to the
+// writer and the progress report, while the next batch is read. When the
+// writing side falls behind, the reading one also formats the numbers of
+// the batch it filled, so on two cores an export takes about half of its
+// CPU time. Three batches of a few thousand records go round (two when a
+// page is longer than that), so memory does not grow with the file.
 class OnePassExport
 {
 public:
@@ -103,6 +112,7 @@ public:
         sqlite3_close(db);
     }
 
+    // False when the file is not one this export covers.
     bool prepare()
     {
         if (!store.readsByRowid() || store.fileKind == AlarmData || store.rowsPerPage <= 0 || store.filePath.isEmpty())
@@ -121,60 +131,144 @@ public:
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
             return false;
         columns = sqlite3_column_count(statement);
-        return columns == store.columnCount;
-    }
-
-    // Steps through the table; false with `error` set when SQLite failed.
-    template<typename PageSink>
-    bool run(PageSink&& writePage, QString& error)
-    {
-        const int ullTime = store.ullTimeIndex;
-        std::vector<char> timeColumn(size_t(columns), 0);
+        if (columns != store.columnCount)
+            return false;
+        // What the reading thread needs of the store, taken here: the
+        // store is not to be asked from two threads.
+        ullTime = store.ullTimeIndex;
+        timeColumn.assign(size_t(columns), 0);
         for (int i = 1; i < columns; ++i)
             timeColumn[size_t(i)] = store.isTimeColumn(i);
-        const int sampleColumn = store.timeSampleColumn();
-        bool numericTime = store.numericTime;
-
-        const size_t rowsPerPage = size_t(store.rowsPerPage);
-        const size_t cells = size_t(columns - 1 - (ullTime > 0 ? 1 : 0));
-        rows.resize(rowsPerPage);
-        keys.resize(rowsPerPage);
-        size_t filled = 0;
-        int rc;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            if (filled == 0 && sampleColumn >= 0 && sampleColumn < columns
-                && CDataOperator::isMillisecondSample(wideText(sampleColumn)))
-                numericTime = true;
-            keys[filled] = sqlite3_column_int64(statement, 0);
-            std::vector<std::string>& row = rows[filled];
-            row.resize(cells + 1);
-            char key[SqliteNumberText::bufferSize];
-            row[0].assign(key, size_t(SqliteNumberText::formatInteger(keys[filled], key) - key));
-            size_t cell = 1;
-            for (int i = 1; i < columns; ++i) {
-                if (i == ullTime)
-                    continue;
-                cellBytes(i, numericTime && timeColumn[size_t(i)], cell - 1, row[cell]);
-                ++cell;
-            }
-            if (++filled == rowsPerPage) {
-                if (!writePage(rows, order(filled)))
-                    return true;
-                filled = 0;
-            }
-        }
-        if (rc != SQLITE_DONE) {
-            error = describeSqliteCode(rc);
-            if (error.isEmpty())
-                error = QString::fromUtf8(sqlite3_errmsg(db));
-            return false;
-        }
-        if (filled > 0)
-            writePage(rows, order(filled));
+        sampleColumn = store.timeSampleColumn();
+        numericTime = store.numericTime;
+        rowsPerPage = size_t(store.rowsPerPage);
+        width = size_t(columns - 1 - (ullTime > 0 ? 1 : 0));
         return true;
     }
 
+    // Reads the table on a thread of its own and gives each page's records,
+    // in page order, to `sink`; `pageDone` is called after each page and
+    // false from it stops the walk.
+    WalkResult run(const RecordSink& sink, const std::function<bool()>& pageDone)
+    {
+        // A batch holds whole pages; with pages longer than a batch wants,
+        // two batches, not three: two pages of raw values take about what
+        // one page of texts did when one thread did everything.
+        BatchQueue<Batch> queue(rowsPerPage < batchRecords ? 3 : 2);
+        ProducerThread<Batch> reader(queue, [this](BatchQueue<Batch>& batches) { read(batches); });
+        if (!reader.startFailure().empty())
+            return WalkResult{WalkResult::ReadFailed, store.filePath + QStringLiteral(": cannot start reading: ")
+                                                          + QString::fromLocal8Bit(reader.startFailure().c_str())};
+        Fields fields(width + 1);
+        while (Batch* batch = queue.next()) {
+            size_t first = 0;
+            for (const size_t end : batch->pageEnds) {
+                for (const size_t record : order(*batch, first, end)) {
+                    recordTexts(*batch, record, fields);
+                    if (!sink(fields))
+                        return WalkResult{WalkResult::Stopped, {}};
+                }
+                if (!pageDone())
+                    return WalkResult{WalkResult::Cancelled, {}};
+                first = end;
+            }
+            if (batch->failed)
+                return WalkResult{WalkResult::ReadFailed, store.filePath + QStringLiteral(": ") + batch->error};
+            queue.done(batch);
+        }
+        return WalkResult{};
+    }
+
 private:
+    using Key = decltype(PageRecord::key);
+
+    // A run of whole pages as SQLite gave them, none of it text yet.
+    struct Batch {
+        // Numbers as SQLite holds them; texts as bytes in `bytes`: UTF-8
+        // ready to write, or UTF-16 for the cells that need the page
+        // read's conversions (time, alarm texts, bytes that are not UTF-8).
+        enum Type : std::uint8_t { Null, Integer, Real, Utf8, Utf16, TimeUtf16 };
+        struct Cell {
+            union {
+                std::int64_t integer = 0;
+                double real;
+                std::size_t offset;
+            };
+            std::uint32_t length = 0; // bytes
+            Type type = Null;
+        };
+        std::vector<Key> keys;
+        std::vector<Cell> cells; // `width` per record
+        std::vector<size_t> pageEnds; // record count at the end of each page
+        std::string bytes;
+        bool failed = false;
+        QString error;
+
+        void clear()
+        {
+            keys.clear();
+            cells.clear();
+            pageEnds.clear();
+            bytes.clear();
+        }
+    };
+
+    // A batch goes to the other thread after the page that brings it to
+    // this many records (or bytes of text): large enough that handing it
+    // over costs nothing, small enough that three stay small.
+    static constexpr size_t batchRecords = 4096;
+    static constexpr size_t batchBytes = 1 << 20;
+
+    // The reading thread.
+    void read(BatchQueue<Batch>& queue)
+    {
+        Batch* batch = queue.empty();
+        if (!batch)
+            return;
+        batch->clear();
+        size_t inPage = 0;
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            if (inPage == 0 && sampleColumn >= 0 && sampleColumn < columns
+                && CDataOperator::isMillisecondSample(wideText(sampleColumn)))
+                numericTime = true;
+            batch->keys.push_back(Key(sqlite3_column_int64(statement, 0)));
+            const size_t first = batch->cells.size();
+            batch->cells.resize(first + width);
+            size_t cell = 0;
+            for (int i = 1; i < columns; ++i) {
+                if (i == ullTime)
+                    continue;
+                copyCell(i, numericTime && timeColumn[size_t(i)], cell, batch->cells[first + cell], batch->bytes);
+                ++cell;
+            }
+            if (++inPage < rowsPerPage)
+                continue;
+            inPage = 0;
+            batch->pageEnds.push_back(batch->keys.size());
+            if (batch->keys.size() >= batchRecords || batch->bytes.size() >= batchBytes) {
+                // The writing side is behind (turning numbers into text is
+                // most of its work, and more than the reading): take that
+                // work off it for this batch, so both threads stay busy.
+                if (queue.waiting() > 0)
+                    writeNumbers(*batch);
+                queue.full(batch);
+                if (!(batch = queue.empty()))
+                    return;
+                batch->clear();
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            batch->failed = true;
+            batch->error = describeSqliteCode(rc);
+            if (batch->error.isEmpty())
+                batch->error = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        if (inPage > 0)
+            batch->pageEnds.push_back(batch->keys.size());
+        queue.full(batch);
+    }
+
     bool hasUtf8Encoding()
     {
         sqlite3_stmt* pragma = nullptr;
@@ -199,65 +293,120 @@ private:
         return s;
     }
 
-    void cellBytes(int i, bool timeCell, size_t cellIndex, std::string& out)
+    static void addBytes(Batch::Cell& cell, Batch::Type type, const char* bytes, size_t length, std::string& to)
+    {
+        cell.offset = to.size();
+        cell.length = std::uint32_t(length);
+        cell.type = type;
+        to.append(bytes, length);
+    }
+
+    // Copies the cell for the formatting thread. INTEGER and REAL cells are
+    // formatted there; text that is valid UTF-8 is cut as the page read
+    // cuts it here, where the bytes are at hand.
+    void copyCell(int i, bool timeCell, size_t cellIndex, Batch::Cell& cell, std::string& bytes)
     {
         const int type = sqlite3_column_type(statement, i);
         if (type == SQLITE_NULL) {
-            out.clear();
+            cell.type = Batch::Null;
             return;
         }
         const bool replace = cellIndex == 2 && !alarmTexts.empty();
-        if (!timeCell && !replace && numberBytes(type, i, out))
-            return;
-        if (type != SQLITE_BLOB && !timeCell && !replace) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-            int length = sqlite3_column_bytes(statement, i);
-            if (!needsWideConversion(text, length)) {
-                if (const void* nul = std::memchr(text, 0, size_t(length)))
-                    length = int(static_cast<const char*>(nul) - text);
-                const void* lineFeed = std::memchr(text, '\n', size_t(length));
-                if (lineFeed && static_cast<const char*>(lineFeed) == text + length - 1)
-                    --length;
-                out.assign(text, size_t(length));
+        if (!timeCell && !replace) {
+            if (type == SQLITE_INTEGER) {
+                cell.integer = sqlite3_column_int64(statement, i);
+                cell.type = Batch::Integer;
                 return;
             }
+            if (type == SQLITE_FLOAT) {
+                cell.real = sqlite3_column_double(statement, i);
+                cell.type = Batch::Real;
+                return;
+            }
+            if (type != SQLITE_BLOB) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+                int length = sqlite3_column_bytes(statement, i);
+                if (!needsWideConversion(text, length)) {
+                    if (const void* nul = std::memchr(text, 0, size_t(length)))
+                        length = int(static_cast<const char*>(nul) - text);
+                    const void* lineFeed = std::memchr(text, '\n', size_t(length));
+                    if (lineFeed && static_cast<const char*>(lineFeed) == text + length - 1)
+                        --length;
+                    addBytes(cell, Batch::Utf8, text, size_t(length), bytes);
+                    return;
+                }
+            }
         }
-        QString text = wideText(i);
-        if (timeCell)
-            text = CDataOperator::msToTimeText(text);
-        encodeUtf8(encoder, shownText(text, replace, alarmTexts), out);
+        const QString text = wideText(i);
+        // UTF-16 at an even offset, so the other thread reads it in place.
+        if (bytes.size() % 2)
+            bytes.push_back('\0');
+        addBytes(cell, timeCell ? Batch::TimeUtf16 : Batch::Utf16, reinterpret_cast<const char*>(text.utf16()),
+                 size_t(text.size()) * 2, bytes);
     }
 
-    // An INTEGER or REAL cell in the text SQLite would give it, written by
-    // us: SQLite's own formatting of REALs is half the cost of an export.
-    // False for other cells and for the rare REAL that only SQLite can
-    // render exactly (SqliteNumberText.h).
-    bool numberBytes(int type, int i, std::string& out)
+    // The text of an INTEGER or REAL cell at `out`; returns its end.
+    static char* numberText(const Batch::Cell& cell, char* out)
     {
-        char text[SqliteNumberText::bufferSize];
-        const char* end = nullptr;
-        if (type == SQLITE_INTEGER)
-            end = SqliteNumberText::formatInteger(sqlite3_column_int64(statement, i), text);
-        else if (type == SQLITE_FLOAT)
-            end = SqliteNumberText::formatReal(sqlite3_column_double(statement, i), text);
-        if (!end)
-            return false;
-        out.assign(text, size_t(end - text));
-        return true;
+        return cell.type == Batch::Integer ? SqliteNumberText::formatInteger(cell.integer, out)
+                                           : SqliteNumberText::realText(cell.real, out);
     }
 
-    // Positions of the page's records in key order, records of one key in
+    // Turns the batch's numbers into text in place, on the reading thread.
+    static void writeNumbers(Batch& batch)
+    {
+        char number[SqliteNumberText::bufferSize];
+        for (Batch::Cell& cell : batch.cells) {
+            if (cell.type == Batch::Integer || cell.type == Batch::Real)
+                addBytes(cell, Batch::Utf8, number, size_t(numberText(cell, number) - number), batch.bytes);
+        }
+    }
+
+    // The texts of one record, on the caller's thread.
+    void recordTexts(const Batch& batch, size_t record, Fields& fields)
+    {
+        char number[SqliteNumberText::bufferSize];
+        fields[0].assign(number, size_t(SqliteNumberText::formatInteger(batch.keys[record], number) - number));
+        const Batch::Cell* cells = batch.cells.data() + record * width;
+        for (size_t c = 0; c < width; ++c) {
+            const Batch::Cell& cell = cells[c];
+            std::string& out = fields[c + 1];
+            switch (cell.type) {
+            case Batch::Null:
+                out.clear();
+                break;
+            case Batch::Integer:
+            case Batch::Real:
+                out.assign(number, size_t(numberText(cell, number) - number));
+                break;
+            case Batch::Utf8:
+                out.assign(batch.bytes.data() + cell.offset, cell.length);
+                break;
+            case Batch::Utf16:
+            case Batch::TimeUtf16: {
+                QString text(reinterpret_cast<const QChar*>(batch.bytes.data() + cell.offset), qsizetype(cell.length / 2));
+                if (cell.type == Batch::TimeUtf16)
+                    text = CDataOperator::msToTimeText(text);
+                encodeUtf8(encoder, shownText(text, c == 2, alarmTexts), out);
+                break;
+            }
+            }
+        }
+    }
+
+    // Positions of a page's records in key order, records of one key in
     // table order. Pages of files keyed by their rowid are in order already.
-    const std::vector<size_t>& order(size_t filled)
+    const std::vector<size_t>& order(const Batch& batch, size_t first, size_t end)
     {
-        positions.resize(filled);
-        for (size_t i = 0; i < filled; ++i)
-            positions[i] = i;
+        positions.resize(end - first);
+        for (size_t i = first; i < end; ++i)
+            positions[i - first] = i;
         bool ascending = true;
-        for (size_t i = 1; i < filled && ascending; ++i)
-            ascending = keys[i - 1] <= keys[i];
+        for (size_t i = first + 1; i < end && ascending; ++i)
+            ascending = batch.keys[i - 1] <= batch.keys[i];
         if (!ascending)
-            std::stable_sort(positions.begin(), positions.end(), [this](size_t a, size_t b) { return keys[a] < keys[b]; });
+            std::stable_sort(positions.begin(), positions.end(),
+                             [&batch](size_t a, size_t b) { return batch.keys[a] < batch.keys[b]; });
         return positions;
     }
 
@@ -267,8 +416,12 @@ private:
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = nullptr;
     int columns = 0;
-    std::vector<std::vector<std::string>> rows;
-    std::vector<qint64> keys;
+    int ullTime = 0;
+    std::vector<char> timeColumn;
+    int sampleColumn = -1;
+    bool numericTime = false;
+    size_t rowsPerPage = 0;
+    size_t width = 0; // cells per record after the key
     std::vector<size_t> positions;
 };
 
@@ -299,26 +452,7 @@ WalkResult forEachRecord(CDataOperator& store, const AlarmTextMap& alarmTexts, c
     OnePassExport onePass(store, alarmTexts);
     if (onePass.prepare()) {
         int page = 0;
-        QString error;
-        const bool read = onePass.run(
-            [&](const std::vector<Fields>& rows, const std::vector<size_t>& order) {
-                for (size_t i : order) {
-                    if (!sink(rows[i])) {
-                        result.status = WalkResult::Stopped;
-                        return false;
-                    }
-                }
-                ++page;
-                if (progress && !progress(page, pages)) {
-                    result.status = WalkResult::Cancelled;
-                    return false;
-                }
-                return true;
-            },
-            error);
-        if (!read)
-            result = WalkResult{WalkResult::ReadFailed, store.filePath + QStringLiteral(": ") + error};
-        return result;
+        return onePass.run(sink, [&] { return !progress || progress(++page, pages); });
     }
     PageEncoder encoder(alarmTexts);
     // Each page into a page of our own: the store's page is the one the

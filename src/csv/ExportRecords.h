@@ -44,7 +44,10 @@ struct WalkResult {
 // (`progress` is called after each page with pages done and the page
 // count; false cancels). The store's own page, the one the window shows,
 // stays as it was. A page that cannot be read fails the walk: a file that
-// claims to hold every record must not have a gap.
+// claims to hold every record must not have a gap. The file is read on a
+// thread of its own, a few thousand records ahead; `sink` and `progress`
+// are called on the caller's thread, and the reading has stopped when
+// this returns.
 WalkResult forEachRecord(CDataOperator& store, const AlarmTextMap& alarmTexts, const RecordSink& sink,
                          const CsvProgress& progress = {});
 

@@ -83,6 +83,20 @@ public:
     QString* error;
 };
 
+double sampleValue(double value, SampleOptions::Values values)
+{
+    const double rounded = std::round(value * 100.0) / 100.0;
+    switch (values) {
+    case SampleOptions::Values::Decimal:
+        return rounded;
+    case SampleOptions::Values::Float32:
+        return double(float(rounded));
+    case SampleOptions::Values::Full:
+        break;
+    }
+    return value;
+}
+
 bool writeSamples(Writer& w, const SampleOptions& o)
 {
     QStringList columns{QStringLiteral("RecordNo INTEGER PRIMARY KEY")};
@@ -108,9 +122,9 @@ bool writeSamples(Writer& w, const SampleOptions& o)
             w.integer(n++, ms);
         w.time(n++, ms, o.numericTime);
         for (int v = 1; v <= o.valueColumns; ++v) {
-            // Slow waves of different periods, rounded as a panel rounds.
+            // Slow waves of different periods.
             const double value = 50.0 + 40.0 * std::sin((r + 37 * v) / (60.0 * v));
-            w.real(n++, std::round(value * 100.0) / 100.0);
+            w.real(n++, sampleValue(value, o.values));
         }
         if (!w.step())
             return false;
@@ -357,6 +371,19 @@ bool fill(const QString& path, const SampleOptions& options, QString* error)
 }
 
 } // namespace
+
+bool parseSampleValues(const QString& name, SampleOptions::Values* values)
+{
+    if (name == QLatin1String("decimal"))
+        *values = SampleOptions::Values::Decimal;
+    else if (name == QLatin1String("float32"))
+        *values = SampleOptions::Values::Float32;
+    else if (name == QLatin1String("full"))
+        *values = SampleOptions::Values::Full;
+    else
+        return false;
+    return true;
+}
 
 // Built under a temporary name like every new file, so a full disk or a
 // kill leaves no half-written database under the name (SQLite calls one

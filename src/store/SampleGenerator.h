@@ -8,11 +8,18 @@
 // their fixtures with it; `vantrel-cli sample` exposes it.
 struct SampleOptions {
     enum Kind { Samples, Alarms, OperationLogs };
+    // How a sample file's values look in the file. Decimal: two decimal
+    // places, as a panel rounds for display (50.27). Float32: the same
+    // value logged as a 32-bit float, which SQLite keeps widened to a
+    // double (50.2700004577637). Full: the double as computed, every digit
+    // significant (50.27154968810123).
+    enum class Values { Decimal, Float32, Full };
     Kind kind = Samples;
     int rows = 1000;
     bool numericTime = false;  // CollectTime as milliseconds instead of text
     bool ullTime = false;      // a hidden ullTime column at position 1
     int valueColumns = 4;      // REAL value columns of a sample file
+    Values values = Values::Decimal;
     qint64 startMs = 1767225600000; // 2026-01-01 00:00:00 UTC
     int intervalMs = 1000;
     int firstKey = 1;
@@ -26,6 +33,9 @@ struct SampleOptions {
     int alarmIds = 200;
     unsigned seed = 1;
 };
+
+// "decimal", "float32", "full"; false for anything else.
+bool parseSampleValues(const QString& name, SampleOptions::Values* values);
 
 // 0 on success; otherwise -1 and *error says why. An existing file at the
 // path is replaced.

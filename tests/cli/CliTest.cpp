@@ -26,6 +26,8 @@ TEST(Cli, InfoOfEachKind)
         << alarms.out.toStdString();
     ASSERT_EQ(runCli({"sample", "oplog", t.path("o.db")}).exitCode, 0);
     EXPECT_TRUE(runCli({"info", t.path("o.db")}).out.startsWith("kind: OperationLog\n"));
+    ASSERT_EQ(runCli({"sample", "samples", t.path("f.db"), "--rows", "10", "--columns", "2", "--values", "float32"}).exitCode, 0);
+    EXPECT_TRUE(runCli({"info", t.path("f.db")}).out.contains("columns: RecordNo,CollectTime,Value1,Value2\n"));
 }
 
 TEST(Cli, VersionCarriesTheLicenceNotice)
@@ -62,6 +64,8 @@ TEST(Cli, FailuresAndUsage)
         {{"query", t.path("text.db"), "2026-01-01", "2026-01-02"}, 2, "START and END"},
         {{"query", t.path("text.db"), "2026-01-02 00:00:00", "2026-01-01 00:00:00"}, 2, "START lies after END"},
         {{"sample", "planets", t.path("p.db")}, 2, "unknown sample kind"},
+        {{"sample", "samples", t.path("p.db"), "--values", "double"}, 2, "--values takes decimal, float32 or full"},
+        {{"sample", "samples", t.path("p.db"), "--columns", "0"}, 2, "--columns takes a number"},
     };
     for (const auto& c : cases) {
         const CliResult r = runCli(c.args);

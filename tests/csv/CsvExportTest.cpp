@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
+#include <streambuf>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +116,8 @@ TEST(CsvExport, AllEqualsEveryPageInTurn)
         SampleOptions options;
         int rowsPerPage;
         int alarmLanguage;
+        // Changes the generated file before it is opened.
+        std::function<void(const QString&)> change = {};
     };
     SampleOptions numeric;
     numeric.rows = 23;
@@ -124,18 +129,45 @@ TEST(CsvExport, AllEqualsEveryPageInTurn)
     SampleOptions oplog;
     oplog.kind = SampleOptions::OperationLogs;
     oplog.rows = 9;
+    // Export all reads on one thread and writes on the other, a few
+    // thousand records at a time, whole pages each time; enough records for
+    // several of those runs, with pages that end anywhere in them.
+    SampleOptions floats;
+    floats.rows = 9001;
+    floats.valueColumns = 8;
+    floats.values = SampleOptions::Values::Float32;
+    SampleOptions full = floats;
+    full.values = SampleOptions::Values::Full;
+    SampleOptions manyNumeric = numeric;
+    manyNumeric.rows = 9001;
+    // Keys not in table order (a table keyed by something else than its
+    // rowid): every page is put in key order, on whichever side of a run
+    // of records it lies.
+    const auto shuffleKeys = [](const QString& path) {
+        execSql(path, QStringLiteral("CREATE TABLE t AS SELECT * FROM DataGrpData;"
+                                     "UPDATE t SET RecordNo = (RecordNo * 7919) % 9001;"
+                                     "DROP TABLE DataGrpData; ALTER TABLE t RENAME TO DataGrpData;"));
+    };
     const std::vector<Case> cases = {
         {"numeric time with ullTime", numeric, 5, -1},
         {"numeric time, one page", numeric, 1000, -1},
         {"alarms with texts", alarms, 4, 1},
         {"alarms with stored IDs", alarms, 4, -1},
         {"operation log", oplog, 1, -1},
+        {"widened floats, a record per page", floats, 1, -1},
+        {"full doubles, pages of 7", full, 7, -1},
+        {"pages longer than a run of records", full, 5000, -1},
+        {"one page", floats, 100000, -1},
+        {"many records of numeric time", manyNumeric, 1000, -1},
+        {"keys out of table order", floats, 1000, -1, shuffleKeys},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
         const QString path = folder.path(QStringLiteral("f.db"));
         ASSERT_EQ(writeSampleFile(path, c.options), 0);
+        if (c.change)
+            c.change(path);
         OpenStore open(path, c.rowsPerPage);
         const CsvExport::AlarmTextMap& texts = c.alarmLanguage >= 0 ? open.store.alarmTexts.at(c.alarmLanguage) : noTexts;
 
@@ -197,6 +229,37 @@ TEST(CsvExport, AllWritesEveryCellAsSqlitesText)
     for (const char* text : {"\"0.333333333333333\"", "\"1.0e+15\"", "\"1.23456789012346e+17\"", "\"1.5e-07\"",
                              "\"-9223372036854775808\"", "\"中文,\"\"引号\"\"\"", "\"l1\nl2\"", "\"100.0\""})
         EXPECT_NE(all.str().find(text), std::string::npos) << text;
+}
+
+// What panels store: 32-bit floats widened to doubles, and doubles of full
+// precision. Every field of the export is SQLite's own text of the cell.
+TEST(CsvExport, AllWritesWidenedFloatsAndFullDoublesAsSqlitesText)
+{
+    for (const auto values : {SampleOptions::Values::Float32, SampleOptions::Values::Full}) {
+        SCOPED_TRACE(int(values));
+        TempFolder folder;
+        const QString path = folder.path(QStringLiteral("values.db"));
+        SampleOptions options;
+        options.rows = 20000;
+        options.valueColumns = 8;
+        options.values = values;
+        ASSERT_EQ(writeSampleFile(path, options), 0);
+        OpenStore open(path, 1000);
+        std::ostringstream all;
+        ASSERT_TRUE(CsvExport::exportAll(all, open.store, open.view()).ok);
+
+        std::string expected;
+        for (const QString& line : queryRows(path, QStringLiteral("SELECT '\"' || RecordNo || '\",\"' || CollectTime"
+                                                                  " || '\",\"' || Value1 || '\",\"' || Value2"
+                                                                  " || '\",\"' || Value3 || '\",\"' || Value4"
+                                                                  " || '\",\"' || Value5 || '\",\"' || Value6"
+                                                                  " || '\",\"' || Value7 || '\",\"' || Value8 || '\"'"
+                                                                  " FROM DataGrpData ORDER BY RecordNo")))
+            expected += line.toStdString() + "\r\n";
+        const std::string text = all.str();
+        ASSERT_NE(text.find("\r\n"), std::string::npos);
+        EXPECT_EQ(text.substr(text.find("\r\n") + 2), expected);
+    }
 }
 
 TEST(CsvExport, AlarmTextReplacesTheFourthFieldOnlyWhenKnown)
@@ -313,6 +376,98 @@ TEST(CsvExport, OldFileSurvivesEveryFailure)
         EXPECT_TRUE(QDir(folder.root())
                         .entryList(QStringList{QStringLiteral(".*.vantrel-tmp*")}, QDir::Hidden | QDir::Files)
                         .isEmpty());
+    }
+}
+
+// A sample file of `rows` records of which SQLite counts every one but
+// cannot read record `damaged`: one byte of its header says that its last
+// text is longer than the record.
+QString writeFileWithDamagedRecord(const TempFolder& folder, int rows, int damaged)
+{
+    const QString path = folder.path(QStringLiteral("damaged.db"));
+    execSql(path, QStringLiteral("CREATE TABLE DataGrpData(RecordNo INTEGER PRIMARY KEY, CollectTime TEXT, V REAL, W TEXT);"
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                                 " INSERT INTO DataGrpData SELECT i, '2026-01-01 08:00:00', i + 0.5,"
+                                 " CASE i WHEN %2 THEN 'DAMAGE-ME' ELSE 'w' END FROM n;")
+                      .arg(rows)
+                      .arg(damaged));
+    QByteArray bytes = readAll(path);
+    // The header's type of W (a text of 9 bytes: 13 + 2 * 9) lies just
+    // before the record's 19 bytes of time and 8 of V.
+    const qsizetype type = bytes.indexOf("DAMAGE-ME") - 19 - 8 - 1;
+    EXPECT_EQ(bytes[type], char(31));
+    bytes[type] = char(127); // a text of 57 bytes
+    writeAll(path, bytes);
+    return path;
+}
+
+// Takes `room` bytes, then fails as a full disk does.
+class FillingStreamBuf : public std::streambuf
+{
+public:
+    explicit FillingStreamBuf(std::streamsize room) : room(room) {}
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override
+    {
+        const std::streamsize taken = std::min(count, room);
+        room -= taken;
+        return taken;
+    }
+    int_type overflow(int_type c) override { return room-- > 0 ? c : traits_type::eof(); }
+
+private:
+    std::streamsize room;
+};
+
+// Export all reads on a thread of its own, some thousand records ahead of
+// the writing. An export that ends early, cancelled, at a record that
+// cannot be read far into the file, or on output that takes no more,
+// stops that thread and returns; one into a file leaves the old file as
+// it was and nothing beside it.
+TEST(CsvExport, AllThatEndsEarlyLeavesNothing)
+{
+    TempFolder folder;
+    OpenStore damaged(writeFileWithDamagedRecord(folder, 20000, 15000), 1000);
+    SampleOptions options;
+    options.rows = 20000;
+    const QString manyPath = folder.path(QStringLiteral("many.db"));
+    ASSERT_EQ(writeSampleFile(manyPath, options), 0);
+    OpenStore many(manyPath, 100);
+    const QString out = folder.path(QStringLiteral("out.csv"));
+    const QByteArray oldBytes = "old content";
+    writeAll(out, oldBytes);
+
+    const struct {
+        const char* name;
+        std::function<CsvResult()> run;
+        int key;
+        QString detail;
+    } cases[] = {
+        {"cancelled after three pages",
+         [&] {
+             return CsvExport::exportAll(out, many.store, many.view(), [](qint64 done, qint64) { return done < 3; });
+         },
+         0, QString()},
+        {"a damaged record", [&] { return CsvExport::exportAll(out, damaged.store, damaged.view()); }, 3,
+         QStringLiteral("damaged")},
+        {"output that takes no more",
+         [&] {
+             FillingStreamBuf buffer(100000);
+             std::ostream stream(&buffer);
+             return CsvExport::exportAll(stream, many.store, many.view());
+         },
+         3, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CsvResult result = c.run();
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.cancelled, c.key == 0);
+        EXPECT_EQ(result.key, c.key);
+        EXPECT_TRUE(result.detail.contains(c.detail)) << result.detail.toStdString();
+        EXPECT_EQ(readAll(out), oldBytes);
+        EXPECT_EQ(QDir(folder.root()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     }
 }
 

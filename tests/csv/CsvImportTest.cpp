@@ -165,6 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
                      }(),
                      {}},
         BadInputCase{"LongRecordFails", "a,b\n1,2\n3,4,5\n", false, {}, {}, {}, QStringLiteral("record 3 has 3 fields")},
+        // Parsed on a thread of its own some thousand records ahead of the
+        // inserts: a failure far into the file still fails the import.
+        BadInputCase{"LongRecordFailsFarIntoTheFile", "a,b\n" + QByteArray("1,2\n").repeated(9000) + "3,4,5\n1,2\n",
+                     false, {}, {}, {}, QStringLiteral("record 9002 has 3 fields")},
         BadInputCase{"CarriageReturns", "a,b\r1,2\r3,4\r", true, QStringLiteral("Data"), {"a", "b"}, {"1|2", "3|4"}, {}},
         BadInputCase{"CrLf", "a,b\r\n1,2\r\n3,4", true, QStringLiteral("Data"), {"a", "b"}, {"1|2", "3|4"}, {}},
         // Everything after a NUL byte was dropped without a word.
@@ -187,6 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A quote never closed took every later line into one field.
         BadInputCase{"QuoteNeverClosed", "a,b\n1,\"open\n2,3\n4,5\n", false, {}, {}, {},
                      QStringLiteral("record 2: a quote opens a field and is never closed")},
+        BadInputCase{"QuoteNeverClosedFarIntoTheFile", "a,b\n" + QByteArray("1,2\n").repeated(9000) + "1,\"open\n2,3\n",
+                     false, {}, {}, {}, QStringLiteral("record 9002: a quote opens a field and is never closed")},
         BadInputCase{"QuoteNeverClosedInTheHeader", "\"a,b\n1,2\n", false, {}, {}, {},
                      QStringLiteral("record 1: a quote opens a field and is never closed")},
         // A table without records, which the tool then refuses to open.

@@ -57,6 +57,39 @@ std::string ours(double value)
     return end ? std::string(buffer, end) : std::string("?");
 }
 
+// The text the export writes: ours, or SQLite's formatting for the values
+// ours leaves to it.
+std::string always(double value)
+{
+    char buffer[SqliteNumberText::bufferSize];
+    return std::string(buffer, SqliteNumberText::realText(value, buffer));
+}
+
+// Many values compared with SQLite's text: the text the export writes must
+// always be SQLite's, whether the formatter wrote it or left it to SQLite.
+// The first few mismatches are reported.
+class Sweep
+{
+public:
+    int mismatches = 0;
+
+    // False when the formatter left the value to SQLite.
+    bool check(double value)
+    {
+        std::string text = ours(value);
+        const bool formatted = text != "?";
+        if (!formatted)
+            text = always(value);
+        if (text != sqlite.real(value) && ++mismatches <= 10)
+            ADD_FAILURE() << "value " << std::hexfloat << value << ": ours " << text << ", SQLite's "
+                          << sqlite.real(value);
+        return formatted;
+    }
+
+private:
+    SqliteText sqlite;
+};
+
 TEST(SqliteNumberText, RealTextIsSqlitesForTrickyValues)
 {
     const double denormal = std::numeric_limits<double>::denorm_min();
@@ -117,7 +150,12 @@ TEST(SqliteNumberText, RealTextIsSqlitesForTrickyValues)
         if (text != "?") {
             EXPECT_EQ(text, reference) << "value " << c.value;
         }
+        EXPECT_EQ(always(c.value), reference) << "value " << c.value;
     }
+    // Neither infinity is a value SQLite stores as NULL.
+    SqliteText infinities;
+    for (const double value : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(always(value), infinities.real(value));
     // Values a panel records must never need SQLite's help.
     for (const double value : {0.1, 23.5, -5.0, 101.25, 1e-5, 1e15, 12345678.9012345})
         EXPECT_NE(ours(value), "?") << value;
@@ -127,12 +165,11 @@ TEST(SqliteNumberText, RealTextIsSqlitesForTrickyValues)
 // the sizes process data has, with every digit random.
 TEST(SqliteNumberText, RealTextIsSqlitesForAMillionRandomValues)
 {
-    SqliteText sqlite;
+    Sweep sweep;
     std::mt19937_64 random(20261212);
     std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
     std::uniform_int_distribution<int> exponent(-12, 12);
     int leftToSqlite = 0;
-    int mismatches = 0;
     const int total = 1000000;
     for (int i = 0; i < total; ++i) {
         double value;
@@ -144,19 +181,13 @@ TEST(SqliteNumberText, RealTextIsSqlitesForAMillionRandomValues)
         } else {
             value = mantissa(random) * std::pow(10.0, exponent(random));
         }
-        const std::string text = ours(value);
-        if (text == "?") {
+        if (!sweep.check(value))
             leftToSqlite += i % 2;
-            continue;
-        }
-        if (text != sqlite.real(value) && ++mismatches <= 10)
-            ADD_FAILURE() << "value " << std::hexfloat << value << ": ours " << text << ", SQLite's "
-                          << sqlite.real(value);
     }
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(sweep.mismatches, 0);
     // Of values of process-data sizes, a few per cent at most are left to
     // SQLite. (Most bit patterns are beyond 1e100, which always are.)
-    EXPECT_LT(leftToSqlite, total / 2 / 20);
+    EXPECT_LT(leftToSqlite, total / 2 / 50);
 }
 
 // What panels record: decimals of up to 15 digits with a few places, which
@@ -165,22 +196,12 @@ TEST(SqliteNumberText, RealTextIsSqlitesForAMillionRandomValues)
 // but must never get wrong.
 TEST(SqliteNumberText, RealTextIsSqlitesForDecimalsAndNearHalfway)
 {
-    SqliteText sqlite;
+    Sweep sweep;
     std::mt19937_64 random(7);
     std::uniform_int_distribution<int> digitCount(1, 15);
     std::uniform_int_distribution<int> places(0, 11);
     std::uniform_int_distribution<int> nudge(-3, 3);
-    int mismatches = 0;
     int leftToSqlite = 0;
-    auto check = [&](double value) {
-        const std::string text = ours(value);
-        if (text == "?")
-            return false;
-        if (text != sqlite.real(value) && ++mismatches <= 10)
-            ADD_FAILURE() << "value " << std::hexfloat << value << ": ours " << text << ", SQLite's "
-                          << sqlite.real(value);
-        return true;
-    };
     for (int i = 0; i < 200000; ++i) {
         // r / 10^k with r of up to 15 digits: never left to SQLite.
         std::string digits(size_t(digitCount(random)), '0');
@@ -188,7 +209,7 @@ TEST(SqliteNumberText, RealTextIsSqlitesForDecimalsAndNearHalfway)
             d = char('0' + random() % 10);
         const int k = places(random);
         const double decimal = std::stod(digits) / std::pow(10.0, k) * (i % 2 ? -1 : 1);
-        if (decimal != 0 && std::fabs(decimal) >= 1e-300 && !check(decimal))
+        if (decimal != 0 && std::fabs(decimal) >= 1e-300 && !sweep.check(decimal))
             ++leftToSqlite;
         // A 16-digit decimal ending in 5 (halfway at 15 digits), nudged by
         // up to three ulps either way.
@@ -197,10 +218,41 @@ TEST(SqliteNumberText, RealTextIsSqlitesForDecimalsAndNearHalfway)
         double value = std::stod(half);
         for (int n = nudge(random); n != 0; n += n > 0 ? -1 : 1)
             value = std::nextafter(value, n > 0 ? 2 * value : 0.0);
-        check(value);
+        sweep.check(value);
     }
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(sweep.mismatches, 0);
     EXPECT_EQ(leftToSqlite, 0);
+}
+
+// Panels that log 32-bit floats leave SQLite doubles with 24 significant
+// bits (54.33 as 54.3300018310547): a million of them, of every size a
+// process value has and at every place of the 15-digit grid, the sample
+// generator's among them.
+TEST(SqliteNumberText, RealTextIsSqlitesForAMillionWidenedFloats)
+{
+    Sweep sweep;
+    std::mt19937 random(32);
+    std::uniform_int_distribution<std::uint32_t> mantissa(0, (1u << 23) - 1);
+    std::uniform_int_distribution<std::uint32_t> exponent(127 - 30, 127 + 52); // 1e-9 to 1e16
+    int leftToSqlite = 0;
+    const int total = 1000000;
+    for (int i = 0; i < total; ++i) {
+        float single;
+        if (i % 4 == 0) {
+            // Two-decimal readings as a panel rounds them, then stores as float.
+            single = float(double(int(random() % 2000000) - 1000000) / 100.0);
+        } else {
+            const std::uint32_t bits = (random() % 2) << 31 | exponent(random) << 23 | mantissa(random);
+            std::memcpy(&single, &bits, sizeof single);
+        }
+        if (!sweep.check(double(single)))
+            ++leftToSqlite;
+    }
+    EXPECT_EQ(sweep.mismatches, 0);
+    // A widened float whose exact decimal has 16 digits (the last one a 5:
+    // every binary fraction ends in 5) lies exactly halfway, where only
+    // SQLite knows which way its rounding goes; about one in twenty here.
+    EXPECT_LT(leftToSqlite, total / 10);
 }
 
 TEST(SqliteNumberText, IntegerTextIsSqlites)
