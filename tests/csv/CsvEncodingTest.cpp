@@ -102,18 +102,16 @@ TEST(CsvEncoding, RoundTripThroughEachEncodingGivesTheSameRecords)
         const CsvResult imported = CsvImport::importCsv(csv, db);
         ASSERT_TRUE(imported.ok) << imported.detail.toStdString();
 
-        const bool forSpreadsheets = encoding == CsvExport::Encoding::Utf8Bom;
         CDataOperator back;
         back.setRowsPerPage(1000);
         ASSERT_EQ(back.openDataFile(db, kind), 0);
-        EXPECT_EQ(back.tableName, forSpreadsheets ? "Data" : "DataGrpData");
+        // The CSV for spreadsheets has no marker; its CollectTime column
+        // still makes it sample data.
+        EXPECT_EQ(back.tableName, "DataGrpData");
         const CsvExport::PageView backView{back.page, back.fileKind, CsvExport::displayColumnCount(back), noTexts};
         std::ostringstream again;
         ASSERT_TRUE(CsvExport::exportAll(again, back, backView).ok);
-        QString expected = QString::fromStdString(original.str());
-        if (forSpreadsheets)
-            expected.remove(QChar(0x02));
-        EXPECT_EQ(QString::fromStdString(again.str()), expected);
+        EXPECT_EQ(again.str(), original.str());
     }
 }
 

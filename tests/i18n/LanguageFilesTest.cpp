@@ -140,17 +140,20 @@ TEST_F(LanguageFilesTest, PageItemStartsWithThePageNumber)
     }
 }
 
-// The copy Cancel puts back is taken just before the first change, not
-// when the file opened; the question said otherwise.
-TEST_F(LanguageFilesTest, KeepChangesQuestionSaysWhatCancelPutsBack)
+// The close question promises to take back only this window's changes; it
+// once said the file would be put back as it was when opened.
+TEST_F(LanguageFilesTest, KeepChangesQuestionSaysWhatUndoTakesBack)
 {
-    const QString said[] = {QStringLiteral("第一次修改之前"), QStringLiteral("before the first change")};
+    const QString said[] = {QStringLiteral("只收回这些更改"), QStringLiteral("only these changes")};
     for (int id = 0; id < 2; ++id) {
-        const QString text = languages[id].findText(QString::fromUtf16(langkeys::InfoDlg),
-                                                    QString::number(langkeys::InfoDlgKey::KeepChanges));
-        EXPECT_TRUE(text.contains(said[id])) << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("打开时")) || text.contains(QStringLiteral("opened")))
-            << text.toStdString();
+        const QString question = languages[id].findText(QString::fromUtf16(langkeys::InfoDlg),
+                                                        QString::number(langkeys::InfoDlgKey::KeepOrUndo));
+        EXPECT_TRUE(question.contains(said[id])) << question.toStdString();
+        for (const int key : {langkeys::InfoDlgKey::KeepChanges, langkeys::InfoDlgKey::KeepOrUndo}) {
+            const QString text = languages[id].findText(QString::fromUtf16(langkeys::InfoDlg), QString::number(key));
+            EXPECT_FALSE(text.contains(QStringLiteral("打开时")) || text.contains(QStringLiteral("opened")))
+                << text.toStdString();
+        }
     }
 }
 
