@@ -2,6 +2,7 @@
 
 #include "chart/CurvePage.h"
 #include "curves/CCurveTracker.h"
+#include "curves/CExcursionList.h"
 #include "curves/COverviewStrip.h"
 #include "document/CVantrelDoc.h"
 #include "document/PrintCommands.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QSplitter>
 #include <QStatusTipEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -68,7 +70,15 @@ CChartLineView::CChartLineView(QWidget* parent) : CView(parent)
     plot->setObjectName(QStringLiteral("curveChart"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(plot);
+    // The excursions found in the file stand beside the curves.
+    auto* beside = new QSplitter(Qt::Horizontal, this);
+    beside->addWidget(plot);
+    excursionList = new CExcursionList(beside);
+    beside->addWidget(excursionList);
+    beside->setStretchFactor(0, 3);
+    beside->setStretchFactor(1, 1);
+    beside->setChildrenCollapsible(false);
+    layout->addWidget(beside);
     strip = new COverviewStrip(this);
     strip->hide();
     layout->addWidget(strip);
@@ -147,6 +157,7 @@ void CChartLineView::OnInitialUpdate()
     if (CVantrelDoc* doc = getDocument()) {
         strip->setDocument(doc);
         followOverview(*doc);
+        excursionList->setDocument(doc);
     }
     OnUpdateChart(Zoom::WholePage);
 }
@@ -247,6 +258,10 @@ void CChartLineView::OnChartMouseUp(const QPoint& position)
     if (!plot->axisRect()->rect().contains(position))
         return;
     emphasise(curveTracker->curveAt(position));
+    // The point clicked is the record chosen, for the files that follow
+    // this one's time.
+    if (CVantrelDoc* doc = getDocument(); doc && curveTracker->point() >= 0)
+        doc->noteChosenRecord(curveTracker->point() * curveTracker->step());
 }
 
 QString CChartLineView::shownValue(int point, int series) const

@@ -57,7 +57,7 @@ QStringList independentExcursions(const QString& path, const ExcursionQuery& q, 
     };
     const auto wallMs = [&](const QString& text) {
         QDateTime t = QDateTime::fromString(text, text.size() > 19 ? "yyyy-MM-dd hh:mm:ss.zzz" : "yyyy-MM-dd hh:mm:ss");
-        t.setTimeZone(QTimeZone::UTC);
+        t.setTimeZone(QTimeZone::utc());
         return t.toMSecsSinceEpoch();
     };
     QStringList lines;
