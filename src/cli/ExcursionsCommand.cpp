@@ -3,6 +3,7 @@
 #include "cli/CliSupport.h"
 #include "store/CDataOperator.h"
 #include "store/CExcursionSearch.h"
+#include "store/CKeptPass.h"
 
 #include <cmath>
 
@@ -79,12 +80,18 @@ int runExcursionsCommand(QStringList args)
                                    .arg(limits.column, source.valueColumns.join(u',')));
     store.closeDataFile();
 
+    // A kept pass of the file (the window's or the trend command's) says
+    // which stretches can hold a value beyond a limit: only those are read.
+    // Without one the search reads the file once itself; a pass first would
+    // read it twice.
+    CKeptPass kept(source, 2000);
+    const bool skip = kept.restore({limits.column}) != CKeptPass::Restored::None;
     CExcursionSearch search(source, limits);
     cli::InterruptGuard guard;
     CExcursionSearch::Result result = CExcursionSearch::Found;
     {
         cli::Progress progress(QStringLiteral("reading"));
-        result = search.run(nullptr, [&](double share) {
+        result = search.run(skip ? &kept.buckets() : nullptr, [&](double share) {
             progress.update(qint64(share * 1000), 1000);
             if (cli::InterruptGuard::interrupted())
                 search.cancel();

@@ -16,12 +16,19 @@ TEST(ExcursionsCommand, PrintsTheRunsAsCsv)
         {{"--above", "80", "--from", "2026-01-01 08:00:02", "--to", "2026-01-01 08:02:00"},
          {"Value1", 80.0, {}, 0, "2026-01-01 08:00:02", "2026-01-01 08:02:00"}},
     };
-    for (const auto& c : cases) {
-        const CliResult r = runCli(QStringList{"excursions", t.path("f.db"), "--column", "Value1"} + c.options);
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        const QStringList lines = independentExcursions(t.path("f.db"), c.query, false);
-        EXPECT_EQ(r.out, "side,start,end,seconds,extreme,records\n" + lines.join(u'\n') + u'\n')
-            << c.options.join(u' ').toStdString();
+    // Without a kept pass, and with the one the trend command keeps (the
+    // stretches its buckets rule out are not read).
+    for (const bool kept : {false, true}) {
+        if (kept) {
+            ASSERT_EQ(runCli({"trend", t.path("f.db"), "--buckets", "2000"}).exitCode, 0);
+        }
+        for (const auto& c : cases) {
+            const CliResult r = runCli(QStringList{"excursions", t.path("f.db"), "--column", "Value1"} + c.options);
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            const QStringList lines = independentExcursions(t.path("f.db"), c.query, false);
+            EXPECT_EQ(r.out, "side,start,end,seconds,extreme,records\n" + lines.join(u'\n') + u'\n')
+                << c.options.join(u' ').toStdString() << (kept ? " kept" : "");
+        }
     }
 }
 
