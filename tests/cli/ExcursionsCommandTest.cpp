@@ -19,8 +19,9 @@ TEST(ExcursionsCommand, PrintsTheRunsAsCsv)
     // Without a kept pass, and with the one the trend command keeps (the
     // stretches its buckets rule out are not read).
     for (const bool kept : {false, true}) {
-        if (kept)
+        if (kept) {
             ASSERT_EQ(runCli({"trend", t.path("f.db"), "--buckets", "2000"}).exitCode, 0);
+        }
         for (const auto& c : cases) {
             const CliResult r = runCli(QStringList{"excursions", t.path("f.db"), "--column", "Value1"} + c.options);
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
