@@ -53,6 +53,9 @@ const char kHelp[] =
     "  pdf FILE OUT.pdf [--page N] [--rows-per-page N] [--curves] [--language L]\n"
     "                                         the printed report of one page, or its curves,\n"
     "                                         as PDF on A4 (L: 0 Simplified Chinese, 1 English)\n"
+    "  cache [--clear]                        where the passes kept of files are (the overview's\n"
+    "                                         buckets and the order of times, so the next run\n"
+    "                                         starts from them) and their size; --clear empties it\n"
     "\n"
     "  --version                              version and licence\n"
     "\n"
@@ -114,6 +117,8 @@ int main(int argc, char** argv)
         return runSampleCommand(args);
     if (command == QLatin1String("trend"))
         return runTrendCommand(args);
+    if (command == QLatin1String("cache"))
+        return runCacheCommand(args);
     if (command == QLatin1String("alarms"))
         return runAlarmsCommand(args);
     if (command == QLatin1String("oplog-summary"))
