@@ -3,6 +3,7 @@
 #include "cli/AlarmsCommand.h"
 #include "cli/CliSupport.h"
 #include "cli/CsvCommands.h"
+#include "cli/ExcursionsCommand.h"
 #include "cli/MergeCommand.h"
 #include "cli/PdfCommand.h"
 #include "cli/StoreCommands.h"
@@ -38,6 +39,10 @@ const char kHelp[] =
     "                                         the whole file in N buckets (default 2000) of\n"
     "                                         consecutive records as CSV: first key and time,\n"
     "                                         lowest and highest value per column\n"
+    "  excursions FILE --column NAME [--above X] [--below Y] [--min-seconds S]\n"
+    "         [--from T] [--to T]\n"
+    "                                         every run of consecutive records beyond a limit\n"
+    "                                         as CSV: side,start,end,seconds,extreme,records\n"
     "  alarms FILE [--from T] [--to T] [--format text|csv|json] [--alarm-language L]\n"
     "                                         the alarm system's figures (ISA-18.2): alarms per\n"
     "                                         10 minutes, floods, the top 10, chattering and\n"
@@ -117,6 +122,8 @@ int main(int argc, char** argv)
         return runSampleCommand(args);
     if (command == QLatin1String("trend"))
         return runTrendCommand(args);
+    if (command == QLatin1String("excursions"))
+        return runExcursionsCommand(args);
     if (command == QLatin1String("cache"))
         return runCacheCommand(args);
     if (command == QLatin1String("alarms"))
