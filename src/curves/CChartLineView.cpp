@@ -4,6 +4,7 @@
 #include "curves/CCurveTracker.h"
 #include "curves/CExcursionList.h"
 #include "curves/COverviewStrip.h"
+#include "curves/PaintLog.h"
 #include "document/CVantrelDoc.h"
 #include "document/PrintCommands.h"
 #include "document/RecordCommands.h"
@@ -61,12 +62,27 @@ private:
     bool shown;
 };
 
+// The chart as the view shows it: its paints are timed on request.
+class ShownChart : public CCurveChart
+{
+public:
+    using CCurveChart::CCurveChart;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        CCurveChart::paintEvent(event);
+        paintlog::note("chart");
+    }
+};
+
 } // namespace
 
 CChartLineView::CChartLineView(QWidget* parent) : CView(parent)
 {
+    paintlog::note("view-created");
     setAutoFillBackground(true);
-    plot = new CCurveChart(this);
+    plot = new ShownChart(this);
     plot->setObjectName(QStringLiteral("curveChart"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
