@@ -48,8 +48,11 @@ Result PassConnection::open(const QString& filePath)
 void PassConnection::close()
 {
     const std::lock_guard<std::mutex> lock(handleMutex);
+    // close_v2: a statement still alive (one of the pass's readers going
+    // out of scope after this) would make sqlite3_close refuse and the
+    // connection would stay open for the rest of the process.
     if (db)
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
     db = nullptr;
 }
 

@@ -109,7 +109,7 @@ public:
     ~OnePassExport()
     {
         sqlite3_finalize(statement);
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
     }
 
     // False when the file is not one this export covers.

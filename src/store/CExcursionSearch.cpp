@@ -238,7 +238,8 @@ CExcursionSearch::Result CExcursionSearch::run(const CTrendBuckets* buckets, con
             const std::lock_guard<std::mutex> lock(connectionMutex);
             connection = nullptr;
         }
-        sqlite3_close(db);
+        // close_v2: a statement of the search may still be alive here.
+        sqlite3_close_v2(db);
         return outcome;
     };
     const auto failed = [&](int rc) {

@@ -425,8 +425,11 @@ void CppSQLite3Statement::release()
 
 CppSQLite3DB::~CppSQLite3DB()
 {
+    // A statement or query object may outlive its connection object;
+    // close_v2 lets the connection go once the last of them is finalized,
+    // where sqlite3_close would refuse and keep it open for good.
     if (db)
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
 }
 
 void CppSQLite3DB::checkDatabase() const
