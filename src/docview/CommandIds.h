@@ -62,6 +62,9 @@ inline constexpr int ShowOverview = 33100;
 inline constexpr int GoToTime = 33101;
 // View > Allow Editing: the [EditCellMode] READONLY setting as a toggle.
 inline constexpr int AllowEditing = 33102;
+// View > Alarm Analysis: the alarm figures of the whole file (for an
+// operation log, its summary) in a view of their own.
+inline constexpr int AlarmAnalysis = 33110;
 
 // Keyboard only: the page selector takes the focus (Ctrl+G); the first
 // and the last record of the file (Ctrl+Home, Ctrl+End).
