@@ -51,6 +51,79 @@ void CTrendBuckets::insertAfter(int b, const std::vector<Bucket>& more, const st
     highs.insert(highs.begin() + qsizetype(cells), newHighs.begin(), newHighs.end());
 }
 
+void CTrendBuckets::removeLast()
+{
+    if (list.empty())
+        return;
+    list.pop_back();
+    lows.resize(lows.size() - size_t(columnCount()));
+    highs.resize(highs.size() - size_t(columnCount()));
+}
+
+void CTrendBuckets::mergePairs()
+{
+    const size_t columns = size_t(columnCount());
+    std::vector<Bucket> joined;
+    std::vector<double> joinedLows;
+    std::vector<double> joinedHighs;
+    joined.reserve(list.size() / 2 + 1);
+    for (size_t b = 0; b < list.size(); b += 2) {
+        Bucket bucket = list[b];
+        const double* low = &lows[b * columns];
+        const double* high = &highs[b * columns];
+        joinedLows.insert(joinedLows.end(), low, low + columns);
+        joinedHighs.insert(joinedHighs.end(), high, high + columns);
+        if (b + 1 < list.size()) {
+            const Bucket& next = list[b + 1];
+            if (next.records > 0) {
+                if (bucket.records == 0) {
+                    bucket.firstKey = next.firstKey;
+                    bucket.firstTime = next.firstTime;
+                    bucket.ordered = next.ordered;
+                } else {
+                    bucket.ordered = bucket.ordered && next.ordered
+                                     && SqlTimeValue::compare(bucket.lastTime, next.firstTime) <= 0;
+                }
+                bucket.lastTime = next.lastTime;
+                bucket.records += next.records;
+                // fmin and fmax pass over the NaN of a bucket without records.
+                double* joinedLow = &joinedLows[joinedLows.size() - columns];
+                double* joinedHigh = &joinedHighs[joinedHighs.size() - columns];
+                for (size_t c = 0; c < columns; ++c) {
+                    joinedLow[c] = std::fmin(joinedLow[c], lows[(b + 1) * columns + c]);
+                    joinedHigh[c] = std::fmax(joinedHigh[c], highs[(b + 1) * columns + c]);
+                }
+            }
+        }
+        joined.push_back(std::move(bucket));
+    }
+    list = std::move(joined);
+    lows = std::move(joinedLows);
+    highs = std::move(joinedHighs);
+    size *= 2;
+    recount();
+}
+
+CTrendBuckets CTrendBuckets::withColumns(const QStringList& chosen) const
+{
+    CTrendBuckets picked;
+    picked.reset(chosen, size, msTimes);
+    picked.list = list;
+    const size_t from = size_t(columnCount());
+    const size_t to = size_t(chosen.size());
+    picked.lows.resize(list.size() * to);
+    picked.highs.resize(list.size() * to);
+    for (size_t c = 0; c < to; ++c) {
+        const size_t source = size_t(valueColumns.indexOf(chosen[qsizetype(c)]));
+        for (size_t b = 0; b < list.size(); ++b) {
+            picked.lows[b * to + c] = lows[b * from + source];
+            picked.highs[b * to + c] = highs[b * from + source];
+        }
+    }
+    picked.recount();
+    return picked;
+}
+
 void CTrendBuckets::recount()
 {
     ordinals.assign(list.size() + 1, 0);

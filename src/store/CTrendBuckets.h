@@ -43,6 +43,15 @@ public:
     // past its size and was cut into buckets of its size).
     void insertAfter(int b, const std::vector<Bucket>& more, const std::vector<double>& lows,
                      const std::vector<double>& highs);
+    // Drops the last bucket (a pass that goes on with it takes it back up).
+    void removeLast();
+    // Joins buckets two by two into buckets of twice the size: a file that
+    // grew by appends to many times the records its buckets were laid out
+    // for keeps about as many buckets as a fresh pass would give it.
+    void mergePairs();
+    // The same buckets with only `chosen` of the value columns, in that
+    // order; each must be one of columns().
+    CTrendBuckets withColumns(const QStringList& chosen) const;
     // Brings the record ordinals and the order of the times up to date after
     // the buckets changed. The scan and refresh call it.
     void recount();

@@ -105,6 +105,19 @@ public:
     bool open() const { return bucket.records > 0; }
     qint64 records() const { return bucket.records; }
 
+    // Goes on with a bucket gathered before: the next record is checked
+    // against its last time and widens its lows and highs.
+    void resume(const CTrendBuckets::Bucket& kept, const double* keptLows, const double* keptHighs)
+    {
+        bucket = kept;
+        previous = kept.lastTime;
+        std::copy(keptLows, keptLows + lows.size(), lows.begin());
+        std::copy(keptHighs, keptHighs + highs.size(), highs.begin());
+        // A kept bucket whose times could not be compared says so already;
+        // this connection must agree before the join counts as ordered.
+        bucket.ordered = bucket.ordered && comparable;
+    }
+
     void add(const CTrendScan::Record& record)
     {
         const size_t columns = lows.size();
@@ -204,33 +217,43 @@ void CTrendScan::cancel()
         sqlite3_interrupt(connection);
 }
 
-CTrendScan::Result CTrendScan::run(int wanted, qint64 expectedRecords, const std::function<void(qint64)>& progress)
+CTrendScan::Result CTrendScan::open(sqlite3** db)
 {
     error.clear();
-    sqlite3* db = nullptr;
+    read = 0;
+    last = LastRecord();
+    *db = nullptr;
     // Read-only: the scan must never be the connection that changes, locks
     // for writing or leaves a journal on the user's file.
-    if (sqlite3_open_v2(source.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        sqlite3_close(db);
+    if (sqlite3_open_v2(source.path.toUtf8().constData(), db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        error = *db ? QString::fromUtf8(sqlite3_errmsg(*db)) : QStringLiteral("out of memory");
+        sqlite3_close(*db);
+        *db = nullptr;
         return ScanError;
     }
-    sqlite3_busy_timeout(db, CPPSQLITE_DEFAULT_BUSY_TIMEOUT_MS);
+    sqlite3_busy_timeout(*db, CPPSQLITE_DEFAULT_BUSY_TIMEOUT_MS);
     {
         const std::lock_guard<std::mutex> lock(connectionMutex);
-        connection = db;
+        connection = *db;
     }
-    const auto finish = [&](Result outcome) {
-        {
-            const std::lock_guard<std::mutex> lock(connectionMutex);
-            connection = nullptr;
-        }
-        sqlite3_close(db);
-        return outcome;
-    };
-    if (stopRequested)
-        return finish(Cancelled);
+    return stopRequested ? finish(*db, Cancelled) : Scanned;
+}
 
+CTrendScan::Result CTrendScan::finish(sqlite3* db, Result outcome)
+{
+    {
+        const std::lock_guard<std::mutex> lock(connectionMutex);
+        connection = nullptr;
+    }
+    sqlite3_close(db);
+    return outcome;
+}
+
+CTrendScan::Result CTrendScan::run(int wanted, qint64 expectedRecords, const std::function<void(qint64)>& progress)
+{
+    sqlite3* db = nullptr;
+    if (const Result opened = open(&db); opened != Scanned)
+        return opened;
     if (expectedRecords <= 0) {
         sqlite3_stmt* count = nullptr;
         const QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(source.table));
@@ -242,13 +265,42 @@ CTrendScan::Result CTrendScan::run(int wanted, qint64 expectedRecords, const std
     wanted = std::max(1, wanted);
     result.reset(source.valueColumns, std::max<qint64>(1, (expectedRecords + wanted - 1) / wanted),
                  source.millisecondTimes);
+    return finish(db, readFrom(db, lowestRowid, false, progress));
+}
 
+CTrendScan::Result CTrendScan::runFrom(CTrendBuckets kept, qint64 afterRowid,
+                                       const std::function<void(qint64)>& progress)
+{
+    sqlite3* db = nullptr;
+    if (const Result opened = open(&db); opened != Scanned)
+        return opened;
+    result = std::move(kept);
+    if (afterRowid == highestRowid) {
+        result.recount();
+        return finish(db, Scanned);
+    }
+    return finish(db, readFrom(db, afterRowid + 1, true, progress));
+}
+
+CTrendScan::Result CTrendScan::readFrom(sqlite3* db, qint64 from, bool resume,
+                                        const std::function<void(qint64)>& progress)
+{
     RecordCursor cursor(db, source);
     if (!cursor.prepared()) {
         error = cursor.errorText();
-        return finish(ScanError);
+        return ScanError;
     }
     BucketBuilder builder(result.columnCount(), timesCompareBytewise(db, source));
+    // The last kept bucket goes on where it stopped, unless it is full or
+    // empty (a new one begins then, its start the next record's rowid).
+    if (resume && !result.isEmpty()) {
+        const int b = result.bucketCount() - 1;
+        const CTrendBuckets::Bucket& kept = result.bucket(b);
+        if (kept.records > 0 && kept.records < result.bucketSize()) {
+            builder.resume(kept, result.lowsOf(b), result.highsOf(b));
+            result.removeLast();
+        }
+    }
     const auto commit = [&] {
         const CTrendBuckets::Bucket done = builder.take();
         CTrendBuckets::Bucket& added = result.append(done.startRowid);
@@ -258,8 +310,6 @@ CTrendScan::Result CTrendScan::run(int wanted, qint64 expectedRecords, const std
         std::copy(builder.highs.begin(), builder.highs.end(), result.highsOf(b));
     };
 
-    qint64 from = lowestRowid;
-    qint64 read = 0;
     for (;;) {
         cursor.select(from, highestRowid, chunkRecords);
         int inChunk = 0;
@@ -271,6 +321,10 @@ CTrendScan::Result CTrendScan::run(int wanted, qint64 expectedRecords, const std
             const Record& record = cursor.current();
             builder.add(record);
             ++inChunk;
+            last.found = true;
+            last.rowid = record.rowid;
+            last.key = record.key;
+            last.time = *record.time;
             lastRowid = record.rowid == highestRowid;
             if (!lastRowid)
                 from = record.rowid + 1;
@@ -278,22 +332,22 @@ CTrendScan::Result CTrendScan::run(int wanted, qint64 expectedRecords, const std
         cursor.finish();
         if (rc != SQLITE_DONE) {
             if (stopRequested || rc == SQLITE_INTERRUPT)
-                return finish(Cancelled);
+                return Cancelled;
             error = cursor.errorText();
-            return finish(ScanError);
+            return ScanError;
         }
         read += inChunk;
         if (progress)
             progress(read);
         if (stopRequested)
-            return finish(Cancelled);
+            return Cancelled;
         if (inChunk < chunkRecords || lastRowid)
             break;
     }
     if (builder.open())
         commit();
     result.recount();
-    return finish(Scanned);
+    return Scanned;
 }
 
 bool CTrendScan::readRecords(sqlite3* db, const TrendSource& source, qint64 first, qint64 last,

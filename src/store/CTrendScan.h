@@ -12,6 +12,10 @@
 
 class CDataOperator;
 
+// Buckets the overview lays a file out in: the window's strip, `trend` by
+// default and the pass kept between runs, which serves them all.
+constexpr int defaultTrendBuckets = 2000;
+
 // What the overview reads of a file: the shown table, the name of its
 // rowid, the key, the time and the value columns (those the curves draw).
 struct TrendSource {
@@ -53,12 +57,29 @@ public:
     // records (expectedRecords <= 0: counted first). `progress`, when given,
     // is called with the records read so far after every chunk.
     Result run(int wanted, qint64 expectedRecords, const std::function<void(qint64)>& progress = {});
+    // Goes on from `kept`, the buckets of an earlier pass over the same
+    // records, with the records after rowid `afterRowid` (the last that
+    // pass read): the last bucket fills up to the bucket size, further
+    // buckets follow, and the order of the times is checked across the
+    // join. Only the new records are read (recordsRead()).
+    Result runFrom(CTrendBuckets kept, qint64 afterRowid, const std::function<void(qint64)>& progress = {});
     // From any thread: the running scan stops within a moment (Cancelled).
     void cancel();
     const CTrendBuckets& buckets() const { return result; }
     CTrendBuckets takeBuckets() { return std::move(result); }
     // Why the scan failed (SQLite's message).
     const QString& errorText() const { return error; }
+    // Records the last run read.
+    qint64 recordsRead() const { return read; }
+    // The record with the highest rowid the last run read (rowid, key and
+    // time); `found` false when the table held none.
+    struct LastRecord {
+        bool found = false;
+        qint64 rowid = 0;
+        qint64 key = 0;
+        SqlTimeValue time;
+    };
+    const LastRecord& lastRecord() const { return last; }
 
     // Reads bucket b again on `db` (the window's connection, which sees its
     // own writes): after an edit, an add or a delete of a record in its
@@ -79,9 +100,19 @@ public:
                             const std::function<void(const Record&)>& visit);
 
 private:
+    // Opens the read-only connection the run reads on (ScanError when it
+    // cannot).
+    Result open(sqlite3** db);
+    // Reads the records from rowid `from` on into `result`, going on with
+    // its last bucket when `resume`.
+    Result readFrom(sqlite3* db, qint64 from, bool resume, const std::function<void(qint64)>& progress);
+    Result finish(sqlite3* db, Result outcome);
+
     TrendSource source;
     CTrendBuckets result;
     QString error;
+    qint64 read = 0;
+    LastRecord last;
     std::atomic<bool> stopRequested{false};
     std::mutex connectionMutex;
     sqlite3* connection = nullptr;

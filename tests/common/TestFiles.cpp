@@ -24,6 +24,19 @@ namespace {
 // of a moment's overlap.
 constexpr int busyTimeoutMs = 60000;
 
+// Every test runner keeps what the program writes to the user's cache
+// folder (the kept passes of files) in a folder of its own, removed when
+// it ends: a test must neither read what a user's runs left there nor add
+// to it. The vantrel-cli that runCli starts inherits the variable.
+struct PrivateCache {
+    QTemporaryDir dir;
+    PrivateCache()
+    {
+        if (dir.isValid())
+            qputenv("XDG_CACHE_HOME", dir.path().toUtf8());
+    }
+} privateCache;
+
 } // namespace
 
 void execSql(const QString& dbPath, const QString& sql)
