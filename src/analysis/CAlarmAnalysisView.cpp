@@ -1,6 +1,7 @@
 #include "analysis/CAlarmAnalysisView.h"
 
 #include "analysis/CAnalysisRun.h"
+#include "analysis/CAnalysisTableModel.h"
 #include "chart/CActionsPerHourChart.h"
 #include "chart/CAlarmRateChart.h"
 #include "document/CVantrelDoc.h"
@@ -30,7 +31,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,9 +50,10 @@ QString text(int k)
     return langText(langkeys::AlarmAnalysis, k);
 }
 
-QTableWidget* makeTable(QWidget* parent)
+QTableView* makeTable(QWidget* parent, CAnalysisTableModel* model)
 {
-    auto* table = new QTableWidget(parent);
+    auto* table = new QTableView(parent);
+    table->setModel(model);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -59,6 +61,9 @@ QTableWidget* makeTable(QWidget* parent)
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setWordWrap(false);
+    // Sized to the rows in sight (and a thousand more at most), not to
+    // every row of a long list.
+    table->horizontalHeader()->setResizeContentsPrecision(200);
     return table;
 }
 
@@ -79,11 +84,11 @@ CAlarmAnalysisView::CAlarmAnalysisView(QWidget* parent) : CView(parent)
     progress = new QProgressBar(this);
     progress->setMaximumWidth(320);
     progress->setTextVisible(false);
-    cancelButton = new QPushButton(text(key::AnalyseAgain), this);
-    connect(cancelButton, &QPushButton::clicked, this, &CAlarmAnalysisView::recompute);
+    againButton = new QPushButton(text(key::AnalyseAgain), this);
+    connect(againButton, &QPushButton::clicked, this, &CAlarmAnalysisView::recompute);
     statusRow->addWidget(status, 1);
     statusRow->addWidget(progress);
-    statusRow->addWidget(cancelButton);
+    statusRow->addWidget(againButton);
     layout->addLayout(statusRow);
     summary = new QLabel(this);
     summary->setObjectName(QStringLiteral("analysisSummary"));
@@ -100,15 +105,18 @@ CAlarmAnalysisView::CAlarmAnalysisView(QWidget* parent) : CView(parent)
     charts->addWidget(rates);
     charts->addWidget(hours);
     auto* lower = new QSplitter(Qt::Horizontal, split);
-    figures = makeTable(lower);
+    figuresModel = new CAnalysisTableModel(this);
+    figures = makeTable(lower, figuresModel);
     figures->setObjectName(QStringLiteral("figuresTable"));
     lists = new QTabWidget(lower);
     for (int i = 0; i < listCount; ++i) {
-        QTableWidget* table = makeTable(lists);
+        auto* model = new CAnalysisTableModel(this);
+        QTableView* table = makeTable(lists, model);
         table->setObjectName(QStringLiteral("analysisList%1").arg(i));
         lists->addTab(table, QString());
         listTables.push_back(table);
-        connect(table, &QTableWidget::cellClicked, this, [this, i](int row, int) { showListRow(i, row); });
+        listModels.push_back(model);
+        connect(table, &QTableView::clicked, this, [this, i](const QModelIndex& index) { showListRow(i, index.row()); });
     }
     lower->setStretchFactor(0, 5);
     lower->setStretchFactor(1, 6);
@@ -163,7 +171,7 @@ CVantrelDoc* CAlarmAnalysisView::getDocument() const
     return vantrelDoc;
 }
 
-QTableWidget* CAlarmAnalysisView::listTable(int list) const
+QTableView* CAlarmAnalysisView::listTable(int list) const
 {
     return list >= 0 && list < int(listTables.size()) ? listTables[size_t(list)] : nullptr;
 }
@@ -186,6 +194,13 @@ void CAlarmAnalysisView::OnUpdate(CView*, long hint, QObject*)
         // The figures are of the whole file: an edit anywhere changes them.
         recompute();
         return;
+    case UpdateHint::PageLoaded:
+        // A page read again after an addition on another page or after an
+        // undo; a page only gone to (a click here) changes nothing.
+        if (const CVantrelDoc* doc = getDocument();
+            doc && (doc->recordCount != computedRecords || doc->IsModified() != computedModified))
+            recompute();
+        return;
     default:
         return;
     }
@@ -204,6 +219,8 @@ void CAlarmAnalysisView::recompute()
     const bool log = doc->fileKind == OperationLog;
     charts->setCurrentWidget(log ? static_cast<QWidget*>(hours) : static_cast<QWidget*>(rates));
     hint->setVisible(!log);
+    computedRecords = doc->recordCount;
+    computedModified = doc->IsModified();
     analysis->start(PassSource::of(doc->store()), log ? CAnalysisRun::Kind::OperationLog : CAnalysisRun::Kind::Alarms);
 }
 
@@ -217,13 +234,13 @@ void CAlarmAnalysisView::showProgress()
     progress->setRange(0, expected > 0 ? 100 : 0);
     progress->setValue(percent);
     progress->show();
-    cancelButton->setEnabled(false);
+    againButton->setEnabled(false);
 }
 
 void CAlarmAnalysisView::showResult()
 {
     progress->hide();
-    cancelButton->setEnabled(true);
+    againButton->setEnabled(true);
     const CVantrelDoc* doc = getDocument();
     if (analysis->state() != CAnalysisRun::State::Done || !doc) {
         const Result& result = analysis->result();
@@ -266,44 +283,16 @@ void CAlarmAnalysisView::fillTables()
         html += QStringLiteral("<br><i>%1</i>").arg(shown->note.toHtmlEscaped());
     summary->setText(html);
 
-    fillTable(figures, shown->figures, true);
+    const bool alarms = shown->kind == AnalysisReport::Kind::Alarms;
+    figuresModel->setTable(&shown->figures, alarms ? 3 : -1);
+    figures->resizeColumnsToContents();
     for (int i = 0; i < listCount; ++i) {
-        const bool present = i < int(shown->lists.size());
-        const AnalysisTable empty;
-        const AnalysisTable& list = present ? shown->lists[size_t(i)] : empty;
-        fillTable(listTables[size_t(i)], list, false);
-        lists->setTabText(i, QStringLiteral("%1 (%2)").arg(list.title).arg(list.rows.size()));
-        lists->setTabToolTip(i, list.title);
+        const AnalysisTable* list = i < int(shown->lists.size()) ? &shown->lists[size_t(i)] : nullptr;
+        listModels[size_t(i)]->setTable(list, -1, text(key::ClickHint));
+        listTables[size_t(i)]->resizeColumnsToContents();
+        lists->setTabText(i, list ? QStringLiteral("%1 (%2)").arg(list->title).arg(list->rows.size()) : QString());
+        lists->setTabToolTip(i, list ? list->title : QString());
     }
-}
-
-void CAlarmAnalysisView::fillTable(QTableWidget* table, const AnalysisTable& content, bool figuresTable)
-{
-    table->clear();
-    table->setColumnCount(int(content.columns.size()));
-    table->setHorizontalHeaderLabels(content.columns);
-    table->setRowCount(int(content.rows.size()));
-    const bool alarms = shown && shown->kind == AnalysisReport::Kind::Alarms;
-    for (int r = 0; r < int(content.rows.size()); ++r) {
-        const QStringList& cells = content.rows[size_t(r)];
-        const bool marked = size_t(r) < content.marked.size() && content.marked[size_t(r)];
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            if (content.isNumberColumn(c))
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            // The verdict of a figure: red beyond the guide, green within.
-            if (figuresTable && alarms && c == 3 && !cells[c].isEmpty()) {
-                QFont font = item->font();
-                font.setBold(marked);
-                item->setFont(font);
-                item->setForeground(marked ? QColor(0xc0, 0x1c, 0x28) : QColor(0x26, 0xa2, 0x69));
-            }
-            if (!content.records.empty())
-                item->setToolTip(text(key::ClickHint));
-            table->setItem(r, c, item);
-        }
-    }
-    table->resizeColumnsToContents();
 }
 
 bool CAlarmAnalysisView::showListRow(int list, int row)

@@ -18,8 +18,9 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class CAnalysisTableModel;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 
 // The alarm analysis of the document's whole file: the figures of the
 // alarm-management standards beside ISA-18.2's recommended ones, each
@@ -77,8 +78,8 @@ public:
 
     CAlarmRateChart* rateChart() const { return rates; }
     CActionsPerHourChart* hourChart() const { return hours; }
-    QTableWidget* figuresTable() const { return figures; }
-    QTableWidget* listTable(int list) const;
+    QTableView* figuresTable() const { return figures; }
+    QTableView* listTable(int list) const;
     QTabWidget* listTabs() const { return lists; }
     QLabel* statusLabel() const { return status; }
     QMenu* makeContextMenu();
@@ -92,24 +93,29 @@ private:
     void showResult();
     // Fills the tables from the run's figures in the language now chosen.
     void fillTables();
-    void fillTable(QTableWidget* table, const AnalysisTable& content, bool figuresTable);
     CChart* shownChart() const;
     void saveChart(bool pdf);
 
     CAnalysisRun* analysis = nullptr;
     QLabel* status = nullptr;
     QProgressBar* progress = nullptr;
-    QPushButton* cancelButton = nullptr;
+    QPushButton* againButton = nullptr;
     QLabel* summary = nullptr;
     QStackedWidget* charts = nullptr;
     CAlarmRateChart* rates = nullptr;
     CActionsPerHourChart* hours = nullptr;
-    QTableWidget* figures = nullptr;
+    QTableView* figures = nullptr;
+    CAnalysisTableModel* figuresModel = nullptr;
     QTabWidget* lists = nullptr;
-    std::vector<QTableWidget*> listTables;
+    std::vector<QTableView*> listTables;
+    std::vector<CAnalysisTableModel*> listModels;
     QLabel* hint = nullptr;
     std::optional<AnalysisReport> shown;
     QPoint pressPosition;
+    // The document as the analysis began: its records and whether it held
+    // changes, so a page read again after an edit elsewhere starts it over.
+    int computedRecords = -1;
+    bool computedModified = false;
 
     // The job being printed: its report and a chart laid out for its box.
     CAnalysisReportPainter printPainter;

@@ -4,6 +4,8 @@
 #include "GuiTestSupport.h"
 
 #include "analysis/CAlarmAnalysisView.h"
+#include "analysis/CAnalysisRun.h"
+#include "chart/CAlarmRateChart.h"
 #include "app/CMainFrame.h"
 #include "document/CVantrelDoc.h"
 #include "docview/CommandIds.h"

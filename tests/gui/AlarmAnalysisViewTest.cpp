@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QTableWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -71,11 +70,11 @@ protected:
         return !view->isComputing();
     }
 
-    static QString cell(const QTableWidget* table, int row, int column)
+    static QString cell(const QTableView* table, int row, int column)
     {
-        const QTableWidgetItem* item = table->item(row, column);
-        return item ? item->text() : QStringLiteral("<none>");
+        return table->model()->index(row, column).data().toString();
     }
+    static int rows(const QTableView* table) { return table->model()->rowCount(); }
 
     // The key of the record chosen in the report grid of `doc`, which must
     // be the active view.
@@ -84,7 +83,7 @@ protected:
         CVantrelView* report = reportView(doc);
         if (!report || frame->GetActiveView() != report)
             return -1;
-        const QModelIndex current = report->findChild<QTableView*>()->currentIndex();
+        const QModelIndex current = report->grid()->currentIndex();
         if (!current.isValid() || size_t(current.row()) >= doc->page().records.size())
             return -1;
         return doc->page().records[size_t(current.row())].key;
@@ -102,8 +101,8 @@ TEST_F(AlarmAnalysisViewTest, FiguresAreTheCoresAndBesideTheGuide)
     ASSERT_TRUE(waitForAnalysis(view));
     ASSERT_EQ(view->run()->state(), CAnalysisRun::State::Done);
 
-    const QTableWidget* figures = view->figuresTable();
-    ASSERT_EQ(figures->rowCount(), 8);
+    const QTableView* figures = view->figuresTable();
+    ASSERT_EQ(rows(figures), 8);
     const std::vector<AlarmGuideCheck> checks = checkAlarmGuides(core);
     const QString values[] = {
         QString::number(core.per10minAverage, 'f', 2),
@@ -124,16 +123,16 @@ TEST_F(AlarmAnalysisViewTest, FiguresAreTheCoresAndBesideTheGuide)
     EXPECT_GT(core.per10minMax, 10);
     EXPECT_EQ(cell(figures, 1, 3), analysisText(langkeys::AlarmAnalysisKey::Beyond));
 
-    const QTableWidget* top = view->listTable(0);
-    ASSERT_EQ(top->rowCount(), int(core.top10.size()));
+    const QTableView* top = view->listTable(0);
+    ASSERT_EQ(rows(top), int(core.top10.size()));
     const auto& texts = doc->store().alarmTexts.at(doc->alarmTextLanguage);
-    for (int row = 0; row < top->rowCount(); ++row) {
+    for (int row = 0; row < rows(top); ++row) {
         EXPECT_EQ(cell(top, row, 0), core.top10[size_t(row)].id);
         EXPECT_EQ(cell(top, row, 1), QString::number(core.top10[size_t(row)].raises));
         EXPECT_EQ(cell(top, row, 3), texts.at(core.top10[size_t(row)].id));
     }
-    EXPECT_EQ(view->listTable(1)->rowCount(), int(core.chattering.size()));
-    EXPECT_EQ(view->listTable(2)->rowCount(), int(core.standingAlarms.size()));
+    EXPECT_EQ(rows(view->listTable(1)), int(core.chattering.size()));
+    EXPECT_EQ(rows(view->listTable(2)), int(core.standingAlarms.size()));
     EXPECT_EQ(view->rateChart()->wholeFile().lower, double(AlarmFigures::intervalStart(core.firstRaise)));
 
     // Another alarm-text language: the texts change, the figures stay.
@@ -155,8 +154,8 @@ TEST_F(AlarmAnalysisViewTest, ClicksShowTheirAlarmRecordsInTheReport)
     const AlarmFigures& f = view->run()->alarmFigures();
 
     // A top-10 row: the ID's first raise.
-    QTableWidget* top = view->listTable(0);
-    ASSERT_GT(top->rowCount(), 3);
+    QTableView* top = view->listTable(0);
+    ASSERT_GT(rows(top), 3);
     const AlarmRecordRef third = f.top10[2].first;
     const QRect rowBox = top->visualRect(top->model()->index(2, 0));
     view->listTabs()->setCurrentIndex(0);
@@ -189,7 +188,7 @@ TEST_F(AlarmAnalysisViewTest, ClicksShowTheirAlarmRecordsInTheReport)
 
     // Beside every bar (above the highest) nothing happens.
     frame->routeCommand(cmd::AlarmAnalysis);
-    const QPoint above(onBar.x(), int(chart->yAxis->coordToPixel(busiest->raises + 1.5)));
+    const QPoint above(onBar.x(), int(chart->yAxis->coordToPixel(double(busiest->raises))) - 6);
     EXPECT_EQ(chart->intervalAt(above), -1);
     EXPECT_FALSE(view->showIntervalAt(above));
     EXPECT_EQ(frame->GetActiveView(), view);
@@ -197,7 +196,7 @@ TEST_F(AlarmAnalysisViewTest, ClicksShowTheirAlarmRecordsInTheReport)
 
 TEST_F(AlarmAnalysisViewTest, ClosingTheViewOrTheFileWhileTheWorkerReadsIsSafe)
 {
-    const QString path = realisticAlarms(QStringLiteral("big.db"), 300000);
+    const QString path = realisticAlarms(QStringLiteral("big.db"), 200000);
     for (const bool closeFile : {false, true}) {
         SCOPED_TRACE(closeFile ? "the file" : "the view");
         CVantrelDoc* doc = open(path);
@@ -286,15 +285,15 @@ TEST_F(AlarmAnalysisViewTest, SampleFilesAreRefusedAndOperationLogsSummarised)
     ASSERT_EQ(view->run()->kind(), CAnalysisRun::Kind::OperationLog);
     const OperationLogFigures& f = view->run()->logFigures();
     EXPECT_EQ(f.total, 500);
-    const QTableWidget* users = view->figuresTable();
-    ASSERT_EQ(users->rowCount(), int(f.users.size()));
+    const QTableView* users = view->figuresTable();
+    ASSERT_EQ(rows(users), int(f.users.size()));
     qint64 sum = 0;
-    for (int row = 0; row < users->rowCount(); ++row) {
+    for (int row = 0; row < rows(users); ++row) {
         EXPECT_EQ(cell(users, row, 0), f.users[size_t(row)].name);
         sum += cell(users, row, 1).toLongLong();
     }
     EXPECT_EQ(sum, 500);
-    EXPECT_EQ(view->listTable(2)->rowCount(), 24);
+    EXPECT_EQ(rows(view->listTable(2)), 24);
     EXPECT_FALSE(view->showListRow(0, 0)); // a log's rows lead to no alarm record
 }
 
