@@ -2,10 +2,12 @@
 
 #include "cli/CliSupport.h"
 #include "store/CDataOperator.h"
+#include "store/CKeptPass.h"
 #include "store/OutputNames.h"
 #include "store/SampleGenerator.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -17,6 +19,37 @@ const char* kindName(int kind)
     case AlarmData: return "AlarmData";
     default: return "OperationLog";
     }
+}
+
+// Whether the file's times never decrease in rowid order, from the pass
+// kept of it or, when none holds, from a pass over its keys and times that
+// is kept for the next run. False also when the pass cannot tell
+// (cancelled: `cancelled` set).
+bool learnTimesOrdered(const CDataOperator& store, bool* cancelled)
+{
+    TrendSource source = TrendSource::of(store);
+    // The bisection tests CollectTime; the pass must have read that column.
+    if (!source.usable() || source.timeColumn != QLatin1String("CollectTime"))
+        return false;
+    CKeptPass kept(source, defaultTrendBuckets);
+    if (kept.restore({}) != CKeptPass::Restored::None)
+        return kept.buckets().timesOrdered();
+    // Keys and times alone: this pass costs what the query's own scan of
+    // the times would, and the buckets it keeps serve every later query.
+    source.valueColumns.clear();
+    CTrendScan scan(source);
+    const std::optional<FileIdentity> before = kept.identityNow();
+    cli::Progress progress(QStringLiteral("reading"));
+    const CTrendScan::Result result = scan.run(defaultTrendBuckets, store.recordCount, [&](qint64 done) {
+        progress.update(done, store.recordCount);
+        if (cli::InterruptGuard::interrupted())
+            scan.cancel();
+    });
+    *cancelled = result == CTrendScan::Cancelled;
+    if (result != CTrendScan::Scanned)
+        return false;
+    kept.keep(scan, before);
+    return scan.buckets().timesOrdered();
 }
 
 } // namespace
@@ -74,6 +107,11 @@ int runQueryCommand(QStringList args)
     const QString path = hasOut ? outPath : queryOutputPath(file, QDateTime::currentSecsSinceEpoch());
 
     cli::InterruptGuard guard;
+    // Ordered times are found by bisection instead of a pass over the file.
+    bool cancelled = false;
+    store.setTimesOrdered(learnTimesOrdered(store, &cancelled));
+    if (cancelled)
+        return cli::fail(file, QStringLiteral("cancelled"));
     cli::Progress progress(QStringLiteral("extracting"));
     const CDataOperator::ExtractResult result = store.exportTimeRange(path, start, end, [&](qint64 done) {
         progress.update(done);
@@ -155,4 +193,25 @@ int runSampleCommand(QStringList args)
     if (result != 0)
         return cli::fail(out, error);
     return cli::Ok;
+}
+
+int runCacheCommand(QStringList args)
+{
+    const bool clear = cli::takeFlag(args, QStringLiteral("--clear"));
+    if (!args.isEmpty())
+        return cli::usage(QStringLiteral("usage: vantrel-cli cache [--clear]"));
+    const QString folder = CKeptPass::folder();
+    if (clear) {
+        QString error;
+        if (!CKeptPass::clear(&error))
+            return cli::fail(folder, error);
+    }
+    qint64 bytes = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.pass")}, QDir::Files);
+    for (const QFileInfo& entry : entries)
+        bytes += entry.size();
+    cli::out(QStringLiteral("folder: %1").arg(folder));
+    cli::out(QStringLiteral("passes: %1").arg(entries.size()));
+    cli::out(QStringLiteral("bytes: %1").arg(bytes));
+    return cli::finishOutput() ? cli::Ok : cli::Failed;
 }

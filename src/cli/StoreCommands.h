@@ -1,7 +1,10 @@
 #pragma once
 #include <QStringList>
 
-// vantrel-cli info, query and sample; args are the words after the command.
+// vantrel-cli info, query, sample and cache; args are the words after the
+// command.
 int runInfoCommand(QStringList args);
 int runQueryCommand(QStringList args);
 int runSampleCommand(QStringList args);
+// Where the kept passes of files are and what they take; --clear empties it.
+int runCacheCommand(QStringList args);

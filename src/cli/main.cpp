@@ -3,6 +3,7 @@
 #include "cli/AlarmsCommand.h"
 #include "cli/CliSupport.h"
 #include "cli/CsvCommands.h"
+#include "cli/ExcursionsCommand.h"
 #include "cli/MergeCommand.h"
 #include "cli/PdfCommand.h"
 #include "cli/StoreCommands.h"
@@ -38,6 +39,10 @@ const char kHelp[] =
     "                                         the whole file in N buckets (default 2000) of\n"
     "                                         consecutive records as CSV: first key and time,\n"
     "                                         lowest and highest value per column\n"
+    "  excursions FILE --column NAME [--above X] [--below Y] [--min-seconds S]\n"
+    "         [--from T] [--to T]\n"
+    "                                         every run of consecutive records beyond a limit\n"
+    "                                         as CSV: side,start,end,seconds,extreme,records\n"
     "  alarms FILE [--from T] [--to T] [--format text|csv|json] [--alarm-language L]\n"
     "                                         the alarm system's figures (ISA-18.2): alarms per\n"
     "                                         10 minutes, floods, the top 10, chattering and\n"
@@ -55,6 +60,9 @@ const char kHelp[] =
     "                                         as PDF on A4 (L: 0 Simplified Chinese, 1 English)\n"
     "  pdf FILE OUT.pdf --alarm-analysis [--alarm-language L] [--language L]\n"
     "                                         the alarm analysis of the whole file as PDF\n"
+    "  cache [--clear]                        where the passes kept of files are (the overview's\n"
+    "                                         buckets and the order of times, so the next run\n"
+    "                                         starts from them) and their size; --clear empties it\n"
     "\n"
     "  --version                              version and licence\n"
     "\n"
@@ -116,6 +124,10 @@ int main(int argc, char** argv)
         return runSampleCommand(args);
     if (command == QLatin1String("trend"))
         return runTrendCommand(args);
+    if (command == QLatin1String("excursions"))
+        return runExcursionsCommand(args);
+    if (command == QLatin1String("cache"))
+        return runCacheCommand(args);
     if (command == QLatin1String("alarms"))
         return runAlarmsCommand(args);
     if (command == QLatin1String("oplog-summary"))

@@ -50,6 +50,7 @@ void CTrendOverview::start(const CDataOperator& dataStore, int wantedBuckets)
     store = &dataStore;
     trendSource = TrendSource::of(dataStore);
     found = CTrendBuckets();
+    restoredFromKept = false;
     clearSelection();
     waiting.clear();
     read = 0;
@@ -60,11 +61,16 @@ void CTrendOverview::start(const CDataOperator& dataStore, int wantedBuckets)
         return;
     }
     currentState = State::Scanning;
+    wanted = wantedBuckets;
+    keptForgotten = false;
     scan = std::make_unique<CTrendScan>(trendSource);
+    kept = std::make_unique<CKeptPass>(trendSource, wantedBuckets);
     CTrendScan* job = scan.get();
+    CKeptPass* keptPass = kept.get();
+    const QStringList columns = trendSource.valueColumns;
     const int run = ++generation;
     const qint64 records = expected;
-    worker = QThread::create([this, job, run, records, wantedBuckets] {
+    worker = QThread::create([this, job, keptPass, columns, run, records, wantedBuckets] {
         // Niced, so that where the scan and the window want the same core
         // the window goes first (Qt's thread priorities change nothing for
         // Linux's normal scheduling; the nice value is the thread's own).
@@ -72,13 +78,26 @@ void CTrendOverview::start(const CDataOperator& dataStore, int wantedBuckets)
         QElapsedTimer clock;
         clock.start();
         qint64 reported = -progressEveryMs;
-        const CTrendScan::Result result = job->run(wantedBuckets, records, [&](qint64 done) {
+        const auto progress = [&](qint64 done) {
             if (clock.elapsed() - reported < progressEveryMs)
                 return;
             reported = clock.elapsed();
             QMetaObject::invokeMethod(this, [this, run, done] { onProgress(run, done); }, Qt::QueuedConnection);
-        });
-        QMetaObject::invokeMethod(this, [this, run, result] { onFinished(run, result); }, Qt::QueuedConnection);
+        };
+        // What an earlier run learned of the file, when it still holds:
+        // the overview shows at once (a file that grew has only its new
+        // records read).
+        if (keptPass->restore(columns, progress) != CKeptPass::Restored::None) {
+            QMetaObject::invokeMethod(
+                this, [this, run] { onFinished(run, CTrendScan::Scanned, true); }, Qt::QueuedConnection);
+            return;
+        }
+        const std::optional<FileIdentity> before = keptPass->identityNow();
+        const CTrendScan::Result result = job->run(wantedBuckets, records, progress);
+        if (result == CTrendScan::Scanned)
+            keptPass->keep(*job, before);
+        QMetaObject::invokeMethod(
+            this, [this, run, result] { onFinished(run, result, false); }, Qt::QueuedConnection);
     });
     worker->start();
     emit changed();
@@ -88,6 +107,7 @@ void CTrendOverview::stop()
 {
     stopWorker();
     found = CTrendBuckets();
+    restoredFromKept = false;
     waiting.clear();
     selectionStart = selectionEnd = 0;
     currentState = State::Off;
@@ -97,6 +117,8 @@ void CTrendOverview::stop()
 void CTrendOverview::stopWorker()
 {
     ++generation; // calls still queued from the worker are for a scan gone
+    if (kept)
+        kept->cancel();
     if (scan)
         scan->cancel();
     if (worker) {
@@ -105,6 +127,7 @@ void CTrendOverview::stopWorker()
         worker = nullptr;
     }
     scan.reset();
+    kept.reset();
 }
 
 void CTrendOverview::onProgress(int run, qint64 done)
@@ -115,7 +138,7 @@ void CTrendOverview::onProgress(int run, qint64 done)
     emit changed();
 }
 
-void CTrendOverview::onFinished(int run, int result)
+void CTrendOverview::onFinished(int run, int result, bool restored)
 {
     if (run != generation)
         return;
@@ -123,7 +146,10 @@ void CTrendOverview::onFinished(int run, int result)
     delete worker;
     worker = nullptr;
     if (result == CTrendScan::Scanned) {
-        found = scan->takeBuckets();
+        found = restored ? kept->takeBuckets() : scan->takeBuckets();
+        restoredFromKept = restored;
+        if (found.columns() != trendSource.valueColumns)
+            found = found.withColumns(trendSource.valueColumns);
         read = found.recordCount();
         currentState = State::Ready;
         // Records changed while the scan ran: their chunks may have been
@@ -137,6 +163,7 @@ void CTrendOverview::onFinished(int run, int result)
         currentState = result == CTrendScan::ScanError ? State::Failed : State::Off;
     }
     scan.reset();
+    kept.reset();
     emit changed();
 }
 
@@ -149,6 +176,14 @@ void CTrendOverview::recordsChanged(const std::vector<qint64>& rowids)
 {
     if (rowids.empty())
         return;
+    // The document changes the file: the next open must not take the kept
+    // pass for one that only grew (an add alone would look so, and an edit
+    // beside it would go unseen). A pass running now is not kept either,
+    // since the file is no longer the one it began to read.
+    if (!keptForgotten && trendSource.usable()) {
+        CKeptPass(trendSource, wanted).forget();
+        keptForgotten = true;
+    }
     if (currentState == State::Scanning) {
         waiting.insert(waiting.end(), rowids.begin(), rowids.end());
         return;

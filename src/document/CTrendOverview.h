@@ -1,4 +1,5 @@
 #pragma once
+#include "store/CKeptPass.h"
 #include "store/CTrendBuckets.h"
 #include "store/CTrendScan.h"
 
@@ -12,7 +13,8 @@ class CDataOperator;
 class QThread;
 
 // The overview of a document's whole file, kept with the document: a
-// CTrendScan run in a worker thread when the file opens, its buckets when
+// CTrendScan run in a worker thread when the file opens (or the pass kept
+// from an earlier run, CKeptPass, brought up to date), its buckets when
 // it is done, brought up to date bucket by bucket as the document edits,
 // adds and deletes records, and the time range the user selected in it.
 //
@@ -38,7 +40,7 @@ public:
     // Stops any scan and starts one of the store's file. The store must
     // outlive the overview's use of it (the document stops the overview
     // before it closes the store).
-    void start(const CDataOperator& store, int wantedBuckets = 2000);
+    void start(const CDataOperator& store, int wantedBuckets = defaultTrendBuckets);
     // Interrupts a running scan and waits for its thread; the buckets go,
     // State::Off.
     void stop();
@@ -47,6 +49,9 @@ public:
     qint64 recordsRead() const { return read; }
     qint64 recordsExpected() const { return expected; }
     const CTrendBuckets& buckets() const { return found; }
+    // Whether the buckets came from the pass kept of the file by an earlier
+    // run (brought up to date when the file grew) instead of a pass now.
+    bool fromKeptPass() const { return restoredFromKept; }
     const TrendSource& source() const { return trendSource; }
     // Whether the file's times are known never to decrease: only once the
     // scan is done, and as long as every edit since kept them so.
@@ -92,7 +97,7 @@ signals:
 
 private:
     void onProgress(int generation, qint64 done);
-    void onFinished(int generation, int result);
+    void onFinished(int generation, int result, bool restored);
     void stopWorker();
     sqlite3* storeConnection() const;
 
@@ -100,6 +105,12 @@ private:
     TrendSource trendSource;
     CTrendBuckets found;
     std::unique_ptr<CTrendScan> scan;
+    std::unique_ptr<CKeptPass> kept;
+    // The kept pass was forgotten since the document began changing the
+    // file (an edit between kept records does not show to its checks).
+    bool keptForgotten = false;
+    bool restoredFromKept = false;
+    int wanted = defaultTrendBuckets;
     QThread* worker = nullptr;
     int generation = 0;
     State currentState = State::Off;

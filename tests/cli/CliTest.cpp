@@ -1,5 +1,6 @@
 #include "common/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,54 @@ TEST(Cli, QueryWritesBesideTheFileUnderAFreeName)
 
     ASSERT_EQ(runCli({"sample", "alarms", t.path("a.db")}).exitCode, 0);
     EXPECT_EQ(runCli({"query", t.path("a.db"), "2026-01-01 08:00:10", "2026-01-01 08:00:19"}).exitCode, 1);
+}
+
+// query and trend take what the first run learned of a file from the kept
+// pass: the same records and lines as a run that reads the whole file, also
+// after an out-of-order record was appended (which ends the bisection).
+TEST(Cli, QueryAndTrendFromTheKeptPass)
+{
+    TempFolder t;
+    const QString file = t.path("data/line.db");
+    QDir().mkpath(t.path("data"));
+    QDir().mkpath(t.path("out"));
+    ASSERT_EQ(runCli({"sample", "samples", file, "--rows", "3000"}).exitCode, 0);
+    ASSERT_EQ(runCli({"cache", "--clear"}).exitCode, 0);
+    const auto records = [](const QString& db) {
+        return queryRows(db, "SELECT * FROM DataGrpData ORDER BY rowid");
+    };
+    const auto expectedRecords = [&] {
+        return queryRows(file, "SELECT * FROM DataGrpData WHERE CollectTime BETWEEN '2026-01-01 08:10:00'"
+                               " AND '2026-01-01 08:20:00' ORDER BY rowid");
+    };
+    const auto query = [&](const QString& name) {
+        const CliResult run = runCli({"query", file, "2026-01-01 08:10:00", "2026-01-01 08:20:00", "--out",
+                                      t.path("out/" + name)});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return records(t.path("out/" + name));
+    };
+    EXPECT_EQ(query("1.db"), expectedRecords());
+    EXPECT_EQ(query("2.db"), expectedRecords());
+    const CliResult trend = runCli({"trend", file});
+    ASSERT_EQ(trend.exitCode, 0);
+    EXPECT_EQ(runCli({"trend", file}).out, trend.out);
+    // The kept pass lies in the cache folder, nothing beside the file.
+    EXPECT_EQ(QDir(t.path("data")).entryList(QDir::Files | QDir::Hidden), QStringList{"line.db"});
+    EXPECT_TRUE(runCli({"cache"}).out.contains("passes: 1\n"));
+
+    execSql(file, "INSERT INTO DataGrpData VALUES (3001, '2026-01-01 08:15:00.5', 1, 2, 3, 4)");
+    const std::vector<QString> unordered = query("3.db");
+    EXPECT_EQ(unordered, expectedRecords());
+    EXPECT_EQ(unordered.size(), 602u);
+    const CliResult after = runCli({"trend", file});
+    EXPECT_TRUE(after.out.endsWith(",3001,2026-01-01 08:15:00.5,1.0,1.0,2.0,2.0,3.0,3.0,4.0,4.0\n"))
+        << after.out.right(200).toStdString();
+
+    const CliResult cleared = runCli({"cache", "--clear"});
+    EXPECT_EQ(cleared.exitCode, 0);
+    EXPECT_TRUE(cleared.out.contains("passes: 0\n")) << cleared.out.toStdString();
+    EXPECT_TRUE(cleared.out.startsWith("folder: " + qEnvironmentVariable("XDG_CACHE_HOME") + "/vantrel/passes\n"));
+    EXPECT_EQ(runCli({"cache", "--wrong"}).exitCode, 2);
 }
 
 TEST(Cli, SeriesFolder)

@@ -50,6 +50,9 @@ TEST(CliInterruptedRuns, NothingLooksCompleteAndTheNextRunCleansUp)
     options.rows = 10000;
     ASSERT_EQ(writeSampleSeries(t.path(QStringLiteral("Line1")), 3, options), 0);
     const QString source = t.path(QStringLiteral("Line1/Line1_1.db"));
+    // Without a kept pass of the source, query reads its times first and
+    // stops there, before it has begun the file these cases look at.
+    ASSERT_EQ(runCli({QStringLiteral("trend"), source}).exitCode, 0);
     QByteArray csv = "a,b\n";
     for (int i = 0; i < 10000; ++i)
         csv += QByteArray::number(i) + ",x\n";

@@ -12,11 +12,13 @@
 #include "common/TestFiles.h"
 #include "docview/CommandIds.h"
 #include "i18n/LangKeys.h"
+#include "store/CKeptPass.h"
 
 #include <qcustomplot.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
@@ -144,6 +146,48 @@ TEST_F(OverviewTest, EditsAddsAndDeletesReadTheirBucketAgain)
     EXPECT_EQ(trend.bucketCount(), buckets + 1);
     EXPECT_EQ(trend.bucket(buckets).firstKey, 5002);
     close(doc);
+}
+
+// A file opened again shows the overview its first opening learned, with
+// no pass; a change made in the window makes the next opening read the
+// file again, so the overview shows the change.
+TEST_F(OverviewTest, ReopenedFileTakesTheKeptPassUntilTheWindowChangesIt)
+{
+    CKeptPass::clear();
+    CVantrelDoc* doc = openSpiked();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(waitForScan(doc));
+    EXPECT_FALSE(doc->overview().fromKeptPass());
+    const CTrendBuckets first = doc->overview().buckets();
+    close(doc);
+    const auto keptPasses = [] {
+        return QDir(CKeptPass::folder()).entryList({QStringLiteral("*.pass")}, QDir::Files).size();
+    };
+    EXPECT_EQ(keptPasses(), 1);
+
+    doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(waitForScan(doc));
+    EXPECT_TRUE(doc->overview().fromKeptPass());
+    const CTrendBuckets& again = doc->overview().buckets();
+    ASSERT_EQ(again.bucketCount(), first.bucketCount());
+    EXPECT_EQ(again.recordCount(), 5000);
+    EXPECT_EQ(again.high(again.bucketOfRowid(3456), 2), 900);
+    EXPECT_TRUE(doc->store().knowsTimesOrdered());
+
+    const int value1 = int(doc->page().columns.indexOf("Value1"));
+    ASSERT_EQ(doc->updateCell(10, value1, "7777"), CVantrelDoc::Edited);
+    EXPECT_EQ(keptPasses(), 0);
+    messages->answers.push_back(KeepTheChanges);
+    close(doc);
+
+    doc = open(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(waitForScan(doc));
+    EXPECT_FALSE(doc->overview().fromKeptPass());
+    EXPECT_EQ(doc->overview().buckets().high(doc->overview().buckets().bucketOfRowid(11), 0), 7777);
+    close(doc);
+    CKeptPass::clear();
 }
 
 TEST_F(OverviewTest, ChangesDuringTheScanAreReadAfterIt)
