@@ -118,10 +118,15 @@ CAlarmAnalysisView::CAlarmAnalysisView(QWidget* parent) : CView(parent)
         listModels.push_back(model);
         connect(table, &QTableView::clicked, this, [this, i](const QModelIndex& index) { showListRow(i, index.row()); });
     }
-    lower->setStretchFactor(0, 5);
-    lower->setStretchFactor(1, 6);
-    split->setStretchFactor(0, 4);
-    split->setStretchFactor(1, 5);
+    // The chart tall enough to read its bars and its axis, the tables
+    // below it taking what is left.
+    charts->setMinimumHeight(220);
+    split->setStretchFactor(0, 5);
+    split->setStretchFactor(1, 4);
+    split->setSizes({500, 400});
+    lower->setStretchFactor(0, 1);
+    lower->setStretchFactor(1, 1);
+    tablesSplitter = lower;
     layout->addWidget(split, 1);
     hint = new QLabel(text(key::ClickHint), this);
     layout->addWidget(hint);
@@ -267,14 +272,21 @@ void CAlarmAnalysisView::fillTables()
     if (!doc)
         return;
     const QString footer = langText(langkeys::PrintDlg, langkeys::PageFooterFormat);
+    AnalysisReport report;
     if (analysis->kind() == CAnalysisRun::Kind::Alarms) {
         const auto& allTexts = doc->store().alarmTexts;
         const auto texts = allTexts.find(doc->alarmTextLanguage);
-        shown = alarmAnalysisReport(analysis->alarmFigures(), texts == allTexts.end() ? AlarmTextsById() : texts->second,
-                                    doc->fileTitle, footer);
+        report = alarmAnalysisReport(analysis->alarmFigures(), texts == allTexts.end() ? AlarmTextsById() : texts->second,
+                                     doc->fileTitle, footer);
     } else {
-        shown = operationLogReport(analysis->logFigures(), doc->fileTitle, footer);
+        report = operationLogReport(analysis->logFigures(), doc->fileTitle, footer);
     }
+    // The models read the report they were given: they let go of it before
+    // it is replaced.
+    figuresModel->setTable(nullptr);
+    for (CAnalysisTableModel* model : listModels)
+        model->setTable(nullptr);
+    shown = std::move(report);
     QStringList lines;
     for (const auto& [label, value] : shown->summary)
         lines << QStringLiteral("<b>%1:</b>&nbsp;%2").arg(label.toHtmlEscaped(), value.toHtmlEscaped());
@@ -286,11 +298,22 @@ void CAlarmAnalysisView::fillTables()
     const bool alarms = shown->kind == AnalysisReport::Kind::Alarms;
     figuresModel->setTable(&shown->figures, alarms ? 3 : -1);
     figures->resizeColumnsToContents();
+    if (!tablesSized && tablesSplitter->width() > 0) {
+        // The figures table as wide as its columns, so each figure's mark
+        // is in sight; the lists take the rest. Once: a width the user
+        // dragged stays.
+        tablesSized = true;
+        const int wanted = figures->horizontalHeader()->length() + 2 * figures->frameWidth() + 4;
+        const int total = tablesSplitter->width();
+        tablesSplitter->setSizes({std::min(wanted, total * 2 / 3), std::max(1, total - wanted)});
+    }
     for (int i = 0; i < listCount; ++i) {
         const AnalysisTable* list = i < int(shown->lists.size()) ? &shown->lists[size_t(i)] : nullptr;
         listModels[size_t(i)]->setTable(list, -1, text(key::ClickHint));
         listTables[size_t(i)]->resizeColumnsToContents();
-        lists->setTabText(i, list ? QStringLiteral("%1 (%2)").arg(list->title).arg(list->rows.size()) : QString());
+        lists->setTabText(i, list ? QStringLiteral("%1 (%2)").arg(list->tab.isEmpty() ? list->title : list->tab)
+                                              .arg(list->rows.size())
+                                        : QString());
         lists->setTabToolTip(i, list ? list->title : QString());
     }
 }

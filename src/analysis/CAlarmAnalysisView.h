@@ -17,6 +17,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class CAnalysisTableModel;
 class QTabWidget;
@@ -107,6 +108,8 @@ private:
     QTableView* figures = nullptr;
     CAnalysisTableModel* figuresModel = nullptr;
     QTabWidget* lists = nullptr;
+    QSplitter* tablesSplitter = nullptr;
+    bool tablesSized = false;
     std::vector<QTableView*> listTables;
     std::vector<CAnalysisTableModel*> listModels;
     QLabel* hint = nullptr;

@@ -150,6 +150,7 @@ AnalysisReport alarmAnalysisReport(const AlarmFigures& f, const AlarmTextsById& 
 
     AnalysisTable chattering;
     chattering.title = text(key::ChatteringTitle);
+    chattering.tab = text(key::ChatteringRow);
     chattering.columns = QStringList{text(key::IdHeader), text(key::ChatteringRaisesHeader),
                                      text(key::FirstBurstHeader), text(key::TextHeader)};
     chattering.numberColumns = {1};
@@ -163,6 +164,7 @@ AnalysisReport alarmAnalysisReport(const AlarmFigures& f, const AlarmTextsById& 
 
     AnalysisTable standing;
     standing.title = text(key::StandingTitle);
+    standing.tab = text(key::StandingRow);
     standing.columns = QStringList{text(key::IdHeader), text(key::LongestHeader), text(key::RaisedAtHeader),
                                    text(key::StateHeader), text(key::TextHeader)};
     standing.numberColumns = {1};

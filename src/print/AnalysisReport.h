@@ -14,6 +14,8 @@ struct OperationLogFigures;
 // printed report prints it, so both say the same in the same words.
 struct AnalysisTable {
     QString title;
+    // A shorter name for a tab of the view; empty: the title.
+    QString tab;
     QStringList columns;
     std::vector<QStringList> rows;
     // Per row, whether it is marked (a figure beyond the guide): the view
