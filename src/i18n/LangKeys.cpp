@@ -58,6 +58,8 @@ constexpr KeyRange keyRanges[] = {
     {AlarmAnalysis, 26, 29, u""},  // the summary
     {AlarmAnalysis, AlarmAnalysisKey::ShortSpan, AlarmAnalysisKey::ShortSpan, u"%d"},
     {AlarmAnalysis, 31, 71, u""},  // lists, units, chart, titles, operation logs, messages
+    {Excursions, 1, 24, u""},
+    {WindowMenu, 1, 10, u""},
 };
 
 std::vector<LangKey> expand()

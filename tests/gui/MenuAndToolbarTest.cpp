@@ -122,7 +122,7 @@ TEST(Toolbar, ButtonsInOrderWithTheSelectorsInTheirPlaces)
             order << QString::number(action->data().toInt());
     }
     EXPECT_EQ(order.join(u' '),
-              QStringLiteral("57601 32870 32871 32876 33110 | 32957 32958 | 57607 32877 57664 | 1053 1054 32931 "
+              QStringLiteral("57601 32870 32871 32876 33130 | 32957 32958 | 57607 32877 57664 | 1053 1054 32931 "
                              "pageSelector 32933 1056 1057 32954 32959 | 32960 languageSelector 32961"));
     for (int command : {cmd::FileOpen, cmd::ShowReport, cmd::DrawCurves, cmd::AlarmAnalysis, cmd::AddRecord,
                         cmd::FirstPage, cmd::RowsPerPage, cmd::MergeFiles, cmd::AppAbout})
