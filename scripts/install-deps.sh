@@ -5,6 +5,10 @@
 #   scripts/install-deps.sh          build, test, run
 #   scripts/install-deps.sh --fuzz   also clang with its sanitizer and
 #                                    libFuzzer runtimes (.ci/run's fuzz step)
+#   scripts/install-deps.sh --bench  also what the benchmarks drive the
+#                                    window with on an X server: xdotool for
+#                                    the keys, xwd and ImageMagick's import
+#                                    for the screen, python3 for the script
 set -euo pipefail
 
 PACKAGES=(
@@ -25,6 +29,9 @@ PACKAGES=(
 if [ "${1:-}" = "--fuzz" ]; then
     # libFuzzer and clang's ASan/UBSan runtimes live in libclang-rt-dev.
     PACKAGES+=(clang libclang-rt-dev)
+fi
+if [ "${1:-}" = "--bench" ]; then
+    PACKAGES+=(xdotool x11-apps imagemagick python3)
 fi
 
 missing=()

@@ -9,6 +9,9 @@
 #include "app/CPageListModel.h"
 #include "app/CSelectorComboBox.h"
 #include "app/CVantrelApp.h"
+#include "app/CWindowMenu.h"
+#include "app/CTimeFollower.h"
+#include "util/Settings.h"
 #include "app/CommandTextTable.h"
 #include "app/ToolbarIcons.h"
 #include "docview/CDocTemplate.h"
@@ -91,6 +94,12 @@ int CMainFrame::OnCreate()
         VLOG_ERROR(unit, "Failed to set menu item text .");
         return -3;
     }
+
+    // The Window menu before Help, as desktop programs place it; its texts
+    // come from a module of its own, so the numbered menu keeps its keys.
+    windowMenu = new CWindowMenu(this);
+    const QList<QAction*> titles = bar->actions();
+    bar->insertMenu(titles.isEmpty() ? nullptr : titles.back(), windowMenu);
 
     createToolBar();
     createSelectors();
@@ -198,6 +207,14 @@ void CMainFrame::registerHandlers()
                 ui.Enable(false);
         });
     }
+    timeFollower = new CTimeFollower(this);
+    timeFollower->setEnabled(settings::followTime());
+    onCommand(cmd::FollowTime, [this] {
+        timeFollower->setEnabled(!timeFollower->enabled());
+        settings::writeFollowTime(timeFollower->enabled());
+        scheduleCommandUpdate();
+    });
+    onUpdateCommand(cmd::FollowTime, [this](CCmdUI& ui) { ui.SetCheck(timeFollower->enabled()); });
     onCommand(cmd::ViewToolbar, [this] { mainToolBar->setVisible(!mainToolBar->isVisible()); });
     onUpdateCommand(cmd::ViewToolbar, [this](CCmdUI& ui) {
         ui.SetCheck(mainToolBar && mainToolBar->isVisible());
@@ -256,6 +273,8 @@ void CMainFrame::showTitle()
 void CMainFrame::followActiveDocument()
 {
     CVantrelDoc* doc = activeVantrelDoc();
+    if (timeFollower)
+        timeFollower->watch(doc);
     if (statusPanes)
         statusPanes->follow(doc, qobject_cast<CVantrelView*>(GetActiveView()));
     if (doc == followedDoc)

@@ -45,6 +45,8 @@ public:
     CSelectorComboBox* languageSelector() const { return languageBox; }
     CMainToolBar* toolBar() const { return mainToolBar; }
     CStatusPanes* statusBarPanes() const { return statusPanes; }
+    class CWindowMenu* windowsMenu() const { return windowMenu; }
+    class CTimeFollower* follower() const { return timeFollower; }
     // The local files among dropped data (URLs of other kinds left out).
     static QStringList localFiles(const QMimeData* data);
     int selectedPage = 0;
@@ -88,6 +90,8 @@ private:
     void showInfo(int key);
 
     CMainToolBar* mainToolBar = nullptr;
+    class CWindowMenu* windowMenu = nullptr;
+    class CTimeFollower* timeFollower = nullptr;
     CSelectorComboBox* pageBox = nullptr;
     CSelectorComboBox* languageBox = nullptr;
     CPageListModel* pageModel = nullptr;

@@ -222,7 +222,7 @@ void CVantrelApp::buildDocumentMenu()
         documentMenus.push_back(std::move(menu));
     }
     for (int id : {cmd::ViewToolbar, cmd::ViewStatusBar, cmd::LanguageChinese, cmd::LanguageEnglish, cmd::ShowOverview,
-                   cmd::AllowEditing})
+                   cmd::AllowEditing, cmd::FollowTime})
         commandAction(id)->setCheckable(true);
     // Keys of commands nobody serves are not taken from the focused
     // widget; of two entries with one key the first wins.

@@ -2,7 +2,9 @@
 
 #include "chart/CurvePage.h"
 #include "curves/CCurveTracker.h"
+#include "curves/CExcursionList.h"
 #include "curves/COverviewStrip.h"
+#include "curves/PaintLog.h"
 #include "document/CVantrelDoc.h"
 #include "document/PrintCommands.h"
 #include "document/RecordCommands.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QSplitter>
 #include <QStatusTipEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -59,16 +62,39 @@ private:
     bool shown;
 };
 
+// The chart as the view shows it: its paints are timed on request.
+class ShownChart : public CCurveChart
+{
+public:
+    using CCurveChart::CCurveChart;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        CCurveChart::paintEvent(event);
+        paintlog::note("chart");
+    }
+};
+
 } // namespace
 
 CChartLineView::CChartLineView(QWidget* parent) : CView(parent)
 {
+    paintlog::note("view-created");
     setAutoFillBackground(true);
-    plot = new CCurveChart(this);
+    plot = new ShownChart(this);
     plot->setObjectName(QStringLiteral("curveChart"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(plot);
+    // The excursions found in the file stand beside the curves.
+    auto* beside = new QSplitter(Qt::Horizontal, this);
+    beside->addWidget(plot);
+    excursionList = new CExcursionList(beside);
+    beside->addWidget(excursionList);
+    beside->setStretchFactor(0, 3);
+    beside->setStretchFactor(1, 1);
+    beside->setChildrenCollapsible(false);
+    layout->addWidget(beside);
     strip = new COverviewStrip(this);
     strip->hide();
     layout->addWidget(strip);
@@ -147,6 +173,7 @@ void CChartLineView::OnInitialUpdate()
     if (CVantrelDoc* doc = getDocument()) {
         strip->setDocument(doc);
         followOverview(*doc);
+        excursionList->setDocument(doc);
     }
     OnUpdateChart(Zoom::WholePage);
 }
@@ -247,6 +274,10 @@ void CChartLineView::OnChartMouseUp(const QPoint& position)
     if (!plot->axisRect()->rect().contains(position))
         return;
     emphasise(curveTracker->curveAt(position));
+    // The point clicked is the record chosen, for the files that follow
+    // this one's time.
+    if (CVantrelDoc* doc = getDocument(); doc && curveTracker->point() >= 0)
+        doc->noteChosenRecord(curveTracker->point() * curveTracker->step());
 }
 
 QString CChartLineView::shownValue(int point, int series) const

@@ -6,6 +6,7 @@
 #include <QString>
 
 class CCurveTracker;
+class CExcursionList;
 class COverviewStrip;
 class CVantrelDoc;
 class QMenu;
@@ -87,6 +88,8 @@ public:
     // document's overviewShown holds.
     COverviewStrip* overviewStrip() const { return strip; }
     CCurveTracker* tracker() const { return curveTracker; }
+    // The excursions of the file beside the curves, while there are any.
+    CExcursionList* excursions() const { return excursionList; }
     int shownPage() const { return shownPageNumber; }
     int sampleInterval() const { return samplingInterval; }
 
@@ -105,6 +108,7 @@ private:
     CCurveChart* plot = nullptr;
     CCurveTracker* curveTracker = nullptr;
     COverviewStrip* strip = nullptr;
+    CExcursionList* excursionList = nullptr;
     int shownPageNumber = 0;
     int samplingInterval = -1;
     QPoint pressPosition;

@@ -2,6 +2,7 @@
 
 #include "chart/CTimeLabelTicker.h"
 #include "chart/CurveColours.h"
+#include "curves/PaintLog.h"
 #include "document/CVantrelDoc.h"
 #include "document/RecordCommands.h"
 #include "i18n/LangKeys.h"
@@ -223,6 +224,8 @@ void COverviewStrip::paintEvent(QPaintEvent*)
     painter.setPen(QPen(palette().color(QPalette::Mid), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area.adjusted(0, 0, -1, -1));
+    painter.end();
+    paintlog::note("overview");
 }
 
 // The bands go into an image of the plot area, pixel by pixel, once per

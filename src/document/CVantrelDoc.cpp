@@ -5,6 +5,7 @@
 #include "document/CsvFileCommands.h"
 #include "document/RecoverJournal.h"
 #include "document/TimeCommands.h"
+#include "document/ExcursionCommands.h"
 #include "store/OutputNames.h"
 #include "store/SafetyCopy.h"
 #include "store/UndoChanges.h"
@@ -62,6 +63,8 @@ CVantrelDoc::CVantrelDoc(DocumentSettings settings) : fromApplication(std::move(
     });
     onCommand(cmd::GoToTime, [this] { timecommands::OnGoToTime(*this); });
     onUpdateCommand(cmd::GoToTime, [this](CCmdUI& ui) { ui.Enable(fileKind == SampleData); });
+    onCommand(cmd::FindExcursions, [this] { excursioncommands::OnFindExcursions(*this); });
+    onUpdateCommand(cmd::FindExcursions, [this](CCmdUI& ui) { ui.Enable(fileKind == SampleData); });
     // The times found ordered (or no longer) take the queries and the
     // search for a moment to bisection (or back to the scan).
     connect(&trendOverview, &CTrendOverview::changed, this, [this] {
@@ -512,6 +515,20 @@ void CVantrelDoc::setOverviewShown(bool shown)
     notifyViews(UpdateHint::OverviewChanged);
 }
 
+void CVantrelDoc::setExcursions(ExcursionLimits limits, std::vector<Excursion> found)
+{
+    excursionQuery = std::move(limits);
+    foundExcursions = std::move(found);
+    emit excursionsChanged();
+}
+
+void CVantrelDoc::clearExcursions()
+{
+    foundExcursions.clear();
+    excursionQuery = ExcursionLimits();
+    emit excursionsChanged();
+}
+
 bool CVantrelDoc::showRecord(qint64 rowid, int column)
 {
     const int pageOfRecord = fileStore.pageOfRowid(rowid);
@@ -525,6 +542,7 @@ bool CVantrelDoc::showRecord(qint64 rowid, int column)
     if (found == records.end())
         return false;
     notifyViews(UpdateHint::ShowRecord, int(found - records.begin()), 1, column);
+    noteChosenRecord(int(found - records.begin()));
     return true;
 }
 
@@ -539,6 +557,7 @@ int CVantrelDoc::showEdgeRecord(bool last)
     if (records == 0)
         return PageEmpty;
     notifyViews(UpdateHint::ShowRecord, last ? records - 1 : 0, 1);
+    noteChosenRecord(last ? records - 1 : 0);
     return PageOpened;
 }
 

@@ -6,6 +6,7 @@
 #include "document/UpdateHint.h"
 #include "store/CChangeJournal.h"
 #include "store/CDataOperator.h"
+#include "store/CExcursionSearch.h"
 #include "store/RecordPage.h"
 #include "util/Result.h"
 #include "docview/CDocument.h"
@@ -177,6 +178,15 @@ public:
     // by the alarm-text language selector.
     bool hasAlarmTexts() const;
 
+    // The excursions found last (View > Find Excursions) and what was
+    // looked for; the curve view lists them beside the curves.
+    const std::vector<Excursion>& excursions() const { return foundExcursions; }
+    const ExcursionLimits& excursionLimits() const { return excursionQuery; }
+    void setExcursions(ExcursionLimits limits, std::vector<Excursion> found);
+    void clearExcursions();
+    // A view tells of the record the user chose (recordChosen).
+    void noteChosenRecord(int index) { emit recordChosen(index); }
+
     // The current page: the store's, the only copy there is.
     const RecordPage& page() const { return fileStore.page; }
     const CDataOperator& store() const { return fileStore; }
@@ -230,6 +240,12 @@ signals:
     void pageChanged(int page, int pages);
     // The number of records after an add or a delete.
     void recordsChanged(int records);
+    // Excursions were found, or the list was put away.
+    void excursionsChanged();
+    // The user chose record `index` of the page: a grid row, a curve
+    // point, a moment in the overview, a time gone to. Other files follow
+    // its time when asked to.
+    void recordChosen(int index);
 
 private:
     void OnFileSave();
@@ -264,6 +280,8 @@ private:
     QString reservedCopyPath;
     bool backupTaken = false;
     bool overviewStripShown = false;
+    std::vector<Excursion> foundExcursions;
+    ExcursionLimits excursionQuery;
     // After the store: the scan's thread stops before the store goes.
     CTrendOverview trendOverview;
 };

@@ -19,7 +19,13 @@ bool CMDIChildWnd::PreCreateWindow()
 
 void CMDIChildWnd::ActivateFrame(int)
 {
-    showMaximized();
+    // Maximised only when the others are: beside tiled windows a new one
+    // takes a place of its own.
+    const auto* frame = mdiArea() ? qobject_cast<CMDIFrameWnd*>(mdiArea()->window()) : nullptr;
+    if (frame && frame->windowsArranged())
+        show();
+    else
+        showMaximized();
     if (QMdiArea* area = mdiArea())
         area->setActiveSubWindow(this);
 }

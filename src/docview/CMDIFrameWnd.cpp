@@ -134,9 +134,22 @@ void CMDIFrameWnd::keepTabsMaximised()
     // its own, and so does every tab chosen after it. Tabs are tabs: the
     // window in front is always maximised. (Only the active one: maximising
     // a window in the back would activate it.)
+    if (windowsArranged())
+        return;
     QMdiSubWindow* active = area->activeSubWindow();
     if (active && !active->isMaximized() && !active->isHidden())
         active->showMaximized();
+}
+
+bool CMDIFrameWnd::windowsArranged() const
+{
+    if (!windowsSideBySide)
+        return false;
+    // One window maximised again by the user: they are tabs again.
+    for (QMdiSubWindow* window : area->subWindowList())
+        if (!window->isHidden() && window->isMaximized())
+            return false;
+    return true;
 }
 
 void CMDIFrameWnd::scheduleCommandUpdate()

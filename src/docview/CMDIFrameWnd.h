@@ -46,6 +46,11 @@ public:
     void registerControl(int id, QWidget* control);
     // Shows the active child frame maximised again (see the .cpp).
     void keepTabsMaximised();
+    // Whether the windows were tiled or cascaded: they then keep their
+    // places, and a window that comes to the front or a file opened is not
+    // maximised over the others - until the user maximises one again.
+    void setWindowsArranged(bool arranged) { windowsSideBySide = arranged; }
+    bool windowsArranged() const;
 
 protected:
     // Applies a state to a registered control; frames with controls that
@@ -61,4 +66,5 @@ private:
     QMdiArea* area;
     QTimer commandUpdateTimer;
     std::map<int, QWidget*> controls;
+    bool windowsSideBySide = false;
 };

@@ -62,6 +62,16 @@ inline constexpr int ShowOverview = 33100;
 inline constexpr int GoToTime = 33101;
 // View > Allow Editing: the [EditCellMode] READONLY setting as a toggle.
 inline constexpr int AllowEditing = 33102;
+// View > Find Excursions: runs of records beyond a limit over the whole file.
+inline constexpr int FindExcursions = 33110;
+// View > Follow Time Across Files: the other files show the moment of the
+// record chosen in the file in front (a toggle kept in the settings file).
+inline constexpr int FollowTime = 33111;
+// The Window menu.
+inline constexpr int WindowTileHorizontally = 33120;
+inline constexpr int WindowTileVertically = 33121;
+inline constexpr int WindowCascade = 33122;
+inline constexpr int WindowList = 33123;
 
 // Keyboard only: the page selector takes the focus (Ctrl+G); the first
 // and the last record of the file (Ctrl+Home, Ctrl+End).

@@ -49,6 +49,8 @@ constexpr KeyRange keyRanges[] = {
     {MergeDlg, MergeDlgCountKey::MergedCount, MergeDlgCountKey::MergedCount, u"%d"},
     {MergeDlg, 14, 21, u""},      // why a file was left out; open the merged file?
     {GoToTimeDlg, 1, 7, u""},
+    {Excursions, 1, 24, u""},
+    {WindowMenu, 1, 10, u""},
 };
 
 std::vector<LangKey> expand()

@@ -25,6 +25,8 @@ inline constexpr char16_t LineTypeDlg[] = u"LineTypeDlg";
 inline constexpr char16_t SetMaxRowsDlg[] = u"SetMaxRowsDlg";
 inline constexpr char16_t MergeDlg[] = u"MergeDlg";
 inline constexpr char16_t GoToTimeDlg[] = u"GoToTimeDlg";
+inline constexpr char16_t Excursions[] = u"Excursions";
+inline constexpr char16_t WindowMenu[] = u"WindowMenu";
 
 // The texts that are used as formats (these three, the delete questions,
 // the status bar's and the merge's count). Everything else is shown as it
@@ -122,6 +124,43 @@ inline constexpr int NoneAtOrAfter = 5; // no record at or after the time
 inline constexpr int Failed = 6;
 inline constexpr int MenuItem = 7; // View > Go to Time, with its shortcut after a tab
 } // namespace GoToTimeDlgKey
+
+// View > Find Excursions: its dialog and the list beside the curves.
+namespace ExcursionsKey {
+inline constexpr int Title = 1;
+inline constexpr int MenuItem = 2;
+inline constexpr int ColumnLabel = 3;
+inline constexpr int AboveLabel = 4;
+inline constexpr int BelowLabel = 5;
+inline constexpr int MinSecondsLabel = 6;
+inline constexpr int Ok = 7;
+inline constexpr int Cancel = 8;
+inline constexpr int NoLimit = 9;
+inline constexpr int LimitsCrossed = 10;
+inline constexpr int ReadFailed = 11;
+inline constexpr int CountLabel = 12;
+inline constexpr int SideHeader = 13; // 13 to 18: the list's column headers
+inline constexpr int Above = 19;
+inline constexpr int Below = 20;
+inline constexpr int SaveCsv = 21;
+inline constexpr int Close = 22;
+inline constexpr int SaveFailed = 23;
+inline constexpr int CsvFilter = 24;
+} // namespace ExcursionsKey
+
+// The Window menu, its list of windows, and View > Follow Time Across Files.
+namespace WindowMenuKey {
+inline constexpr int Menu = 1;
+inline constexpr int TileHorizontally = 2;
+inline constexpr int TileVertically = 3;
+inline constexpr int Cascade = 4;
+inline constexpr int WindowList = 5;
+inline constexpr int ListTitle = 6;
+inline constexpr int Activate = 7;
+inline constexpr int CloseWindow = 8;
+inline constexpr int Done = 9;
+inline constexpr int FollowTime = 10;
+} // namespace WindowMenuKey
 
 // The status bar's panes and the find bar.
 namespace OtherMsgKey {

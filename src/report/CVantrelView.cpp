@@ -78,6 +78,13 @@ CVantrelView::CVantrelView(QWidget* parent) : CView(parent)
     connect(findBar, &CFindBar::closed, table, [this] { table->setFocus(); });
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CVantrelView::recordSelectionChanged);
+    // The row the user is on is the record chosen, for the files that
+    // follow this one's time.
+    connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (CVantrelDoc* doc = current.isValid() ? getDocument() : nullptr)
+                    doc->noteChosenRecord(current.row());
+            });
     connect(table, &QAbstractItemView::doubleClicked, this, [this] {
         if (model->readOnly())
             explainReadOnly();

@@ -68,6 +68,17 @@ bool writeCellsEditable(bool editable)
                               editable ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
+bool followTime()
+{
+    return file().getInt(QStringLiteral("FollowTime"), QStringLiteral("FOLLOW"), 0) == 1;
+}
+
+bool writeFollowTime(bool follow)
+{
+    return file().writeString(QStringLiteral("FollowTime"), QStringLiteral("FOLLOW"),
+                              follow ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 CurveRange curveRange()
 {
     const ProfileFile settings = file();

@@ -30,6 +30,11 @@ bool cellsEditable();
 // View > Allow Editing: READONLY=0 when editable, 1 when not.
 bool writeCellsEditable(bool editable);
 
+// [FollowTime] FOLLOW: View > Follow Time Across Files, 1 on; off without
+// the setting.
+bool followTime();
+bool writeFollowTime(bool follow);
+
 // [LineSet]: the curve value range as the curve settings left it.
 struct CurveRange {
     int type = 0;

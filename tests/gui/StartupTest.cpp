@@ -79,9 +79,12 @@ TEST(Startup, LanguageSettingPicksFileMessagesAndCheckMark)
                       QStringLiteral("0"));
         }
         const QList<QAction*> titles = app.mainFrame()->menuBar()->actions();
-        ASSERT_EQ(titles.size(), 4);
-        for (int i = 0; i < 4; ++i)
+        // File, View, Language, then Window before Help.
+        ASSERT_EQ(titles.size(), 5);
+        for (int i = 0; i < 3; ++i)
             EXPECT_EQ(titles[i]->text(), languageText(c.menuLanguage, langkeys::MenuBarTop, i + 1));
+        EXPECT_EQ(titles[3]->text(), languageText(c.menuLanguage, langkeys::WindowMenu, langkeys::WindowMenuKey::Menu));
+        EXPECT_EQ(titles[4]->text(), languageText(c.menuLanguage, langkeys::MenuBarTop, 4));
         EXPECT_TRUE(QFileInfo(app.tempFolderPath).isDir());
     }
 }
