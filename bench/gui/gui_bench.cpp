@@ -13,13 +13,15 @@
 //  - page change between two 100000-row pages with its paint, against the
 //    store's own read of the same page;
 //  - the history curves (curve_bench.cpp);
-//  - the overview of the whole file (overview_bench.cpp).
+//  - the overview of the whole file (overview_bench.cpp);
+//  - the alarm analysis view (alarm_view_bench.cpp), run alone with "alarms".
 //
 // Prints median wall times; a separate program because the window needs a
 // QApplication, which Google Benchmark's main has not.
 //
-//   QT_QPA_PLATFORM=offscreen build/vantrel_gui_bench [records | curves | overview]
+//   QT_QPA_PLATFORM=offscreen build/vantrel_gui_bench [records | curves | overview | alarms]
 #include "../bench_support.h"
+#include "alarm_view_bench.h"
 #include "curve_bench.h"
 #include "overview_bench.h"
 
@@ -80,7 +82,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const bool curvesOnly = argc > 1 && std::strcmp(argv[1], "curves") == 0;
     const bool overviewOnly = argc > 1 && std::strcmp(argv[1], "overview") == 0;
-    const int records = argc > 1 && !curvesOnly && !overviewOnly ? std::atoi(argv[1]) : 5000000;
+    const bool alarmsOnly = argc > 1 && std::strcmp(argv[1], "alarms") == 0;
+    const int records = argc > 1 && !curvesOnly && !overviewOnly && !alarmsOnly ? std::atoi(argv[1]) : 5000000;
 
     // A working folder of its own, with the language files of the build.
     QTemporaryDir work;
@@ -102,9 +105,11 @@ int main(int argc, char** argv)
         return 1;
     }
     auto* frame = static_cast<CMainFrame*>(app.mainFrame());
-    if (curvesOnly || overviewOnly) {
+    if (curvesOnly || overviewOnly || alarmsOnly) {
         frame->resize(1300, 860);
-        const int result = curvesOnly ? runCurveBench(app, *frame) : runOverviewBench(app, *frame);
+        const int result = curvesOnly     ? runCurveBench(app, *frame)
+                           : overviewOnly ? runOverviewBench(app, *frame)
+                                          : runAlarmViewBench(app, *frame);
         delete app.mainFrame();
         app.ExitInstance();
         return result;

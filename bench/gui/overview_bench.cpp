@@ -5,7 +5,8 @@
 // the strip repainting its progress); the scan's time in the window beside
 // the scan alone; the strip's paint, with its pixel columns computed anew
 // and from what it kept; a click in the strip to its record's page with
-// the paint that follows; the resident memory the overview added.
+// the paint that follows; the resident memory the overview added; the file
+// opened again, its overview from the pass the first open kept.
 #include "overview_bench.h"
 
 #include "../bench_support.h"
@@ -151,6 +152,26 @@ int runOverviewBench(CVantrelApp& app, CMainFrame& frame)
     std::printf("click in the strip to its page, painted: %5.1f ms\n", ms(click));
     std::printf("resident memory over before the open: +%.1f MB (peak +%.1f MB)\n", after.resident - before.resident,
                 after.peak - before.resident);
+    doc->OnCloseDocument();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The same file opened again: the pass the first open kept (in this
+    // run's own cache folder) is checked against the file and shown.
+    QElapsedTimer reopenClock;
+    reopenClock.start();
+    doc = qobject_cast<CVantrelDoc*>(app.OpenDocumentFile(file));
+    if (!doc)
+        return 1;
+    while (doc->overview().state() == CTrendOverview::State::Scanning)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    frame.grab();
+    const double reopen = double(reopenClock.nsecsElapsed()) / 1e9;
+    if (doc->overview().state() != CTrendOverview::State::Ready || !doc->overview().fromKeptPass()) {
+        std::fprintf(stderr, "the kept pass was not taken\n");
+        return 1;
+    }
+    std::printf("opened again, overview from the kept pass: %5.1f ms  (%.3f of the first open's)\n", ms(reopen),
+                reopen / inWindow);
     doc->OnCloseDocument();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;

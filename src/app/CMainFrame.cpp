@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include "analysis/CAlarmAnalysisView.h"
 #include "curves/CCurveSetDlg.h"
 #include "curves/CChartLineView.h"
 #include "document/CVantrelDoc.h"
@@ -46,7 +47,7 @@ QString module(const char16_t* name)
 // The toolbar in order; 0 is a separator. The selectors take the places
 // of their command ids.
 constexpr int toolbarLayout[] = {
-    cmd::FileOpen, cmd::ShowReport, cmd::DrawCurves, cmd::CurveSettings, 0,
+    cmd::FileOpen, cmd::ShowReport, cmd::DrawCurves, cmd::CurveSettings, cmd::AlarmAnalysis, 0,
     cmd::AddRecord, cmd::DeleteRecord, 0,
     cmd::FilePrint, cmd::PrintCurves, cmd::AppAbout, 0,
     cmd::FirstPage, cmd::PreviousPage, cmd::PageLabelBefore, cmd::PageSelector, cmd::PageLabelAfter,
@@ -187,8 +188,9 @@ void CMainFrame::registerHandlers()
     onCommand(cmd::PreviousPage, [this] { navigate(cmd::PreviousPage); });
     onCommand(cmd::NextPage, [this] { navigate(cmd::NextPage); });
     onCommand(cmd::LastPage, [this] { navigate(cmd::LastPage); });
-    onCommand(cmd::ShowReport, [this] { showView(false); });
-    onCommand(cmd::DrawCurves, [this] { showView(true); });
+    onCommand(cmd::ShowReport, [this] { showView(ViewKind::Report); });
+    onCommand(cmd::DrawCurves, [this] { showView(ViewKind::Curves); });
+    onCommand(cmd::AlarmAnalysis, [this] { showView(ViewKind::AlarmAnalysis); });
     // The active document's curve settings, from the grid as from the curves.
     onCommand(cmd::CurveSettings, [this] {
         if (CVantrelDoc* doc = activeVantrelDoc())
@@ -201,7 +203,7 @@ void CMainFrame::registerHandlers()
     for (int id : {cmd::GotoPage, cmd::FirstRecord, cmd::LastRecord})
         onUpdateCommand(id, [this](CCmdUI& ui) { ui.Enable(activeVantrelDoc() != nullptr); });
     for (int id : {cmd::FirstPage, cmd::PreviousPage, cmd::PageSelector, cmd::NextPage,
-                   cmd::LastPage, cmd::ShowReport, cmd::DrawCurves, cmd::CurveSettings}) {
+                   cmd::LastPage, cmd::ShowReport, cmd::DrawCurves, cmd::CurveSettings, cmd::AlarmAnalysis}) {
         onUpdateCommand(id, [this](CCmdUI& ui) {
             if (!GetActiveView())
                 ui.Enable(false);
@@ -475,30 +477,42 @@ int CMainFrame::setCurPage(int page)
     return 0;
 }
 
-void CMainFrame::showView(bool curves)
+void CMainFrame::showView(ViewKind kind)
 {
     CVantrelDoc* doc = activeVantrelDoc();
     CVantrelApp* app = theApp();
     if (!doc || !app)
         return;
-    if (curves && doc->fileKind != SampleData) {
+    if (kind == ViewKind::Curves && doc->fileKind != SampleData) {
         uilib::showMessage(this, langText(langkeys::LineChart, langkeys::LineChartKey::SampleDataOnly));
         return;
     }
+    if (kind == ViewKind::AlarmAnalysis && doc->fileKind == SampleData) {
+        uilib::showMessage(this, langText(langkeys::AlarmAnalysis, langkeys::AlarmAnalysisKey::NotAnalysable));
+        return;
+    }
+    const auto isWanted = [kind](CView* view) {
+        switch (kind) {
+        case ViewKind::Report: return qobject_cast<CVantrelView*>(view) != nullptr;
+        case ViewKind::Curves: return qobject_cast<CChartLineView*>(view) != nullptr;
+        case ViewKind::AlarmAnalysis: return qobject_cast<CAlarmAnalysisView*>(view) != nullptr;
+        }
+        return false;
+    };
     for (CView* view : doc->views()) {
-        const bool wanted = curves ? qobject_cast<CChartLineView*>(view) != nullptr
-                                   : qobject_cast<CVantrelView*>(view) != nullptr;
-        if (wanted) {
+        if (isWanted(view)) {
             if (CMDIChildWnd* frame = view->GetParentFrame())
                 frame->ActivateFrame(-1);
             return;
         }
         view->update();
     }
-    CDocTemplate* docTemplate = curves ? app->pDocLineTemplate : app->pDocLogTemplate;
+    CDocTemplate* docTemplate = kind == ViewKind::Curves          ? app->pDocLineTemplate
+                                : kind == ViewKind::AlarmAnalysis ? app->pDocAlarmTemplate
+                                                                  : app->pDocLogTemplate;
     if (!docTemplate)
         return;
-    if (curves)
+    if (kind == ViewKind::Curves)
         doc->takeThemeColours();
     if (CMDIChildWnd* frame = docTemplate->CreateNewFrame(doc, nullptr))
         docTemplate->InitialUpdateFrame(frame, doc, true);

@@ -15,8 +15,8 @@ class CVantrelDoc;
 
 // The main window: the document menu, the toolbar with the page selector
 // and the alarm-text language selector, the status bar with its prompts,
-// page navigation and switching between the report and the curves of the
-// active document. The frame alone writes the page selector: it follows
+// page navigation and switching between the report, the curves and the
+// alarm analysis of the active document. The frame alone writes the page selector: it follows
 // the signals of the active document, to which it connects whenever a
 // child frame becomes active.
 class CMainFrame : public CMDIFrameWnd
@@ -63,7 +63,10 @@ private:
     void createSelectors();
     void registerHandlers();
     void navigate(int command);
-    void showView(bool curves);
+    enum class ViewKind { Report, Curves, AlarmAnalysis };
+    // Brings the document's view of `kind` to the front, made when the
+    // document has none.
+    void showView(ViewKind kind);
     void OnPageSelected(int index);
     // Opens `page` of `doc`, the selector already on its item: 0, or -2
     // when it did not load (said in a message, the selector back on the

@@ -1,5 +1,6 @@
 #include "app/CVantrelApp.h"
 
+#include "analysis/CAlarmAnalysisView.h"
 #include "curves/CChartLineView.h"
 #include "app/CSetMaxRowDlg.h"
 #include "document/CVantrelDoc.h"
@@ -176,6 +177,10 @@ bool CVantrelApp::InitInstance()
         128, QStringLiteral("Vantrel"), [this] { return new CVantrelDoc(documentSettings()); },
         [] { return new CChildFrame; }, [] { return new CChartLineView; });
     AddDocTemplate(pDocLineTemplate);
+    pDocAlarmTemplate = new CDocTemplate(
+        130, QStringLiteral("Vantrel"), [this] { return new CVantrelDoc(documentSettings()); },
+        [] { return new CChildFrame; }, [] { return new CAlarmAnalysisView; });
+    AddDocTemplate(pDocAlarmTemplate);
     buildDocumentMenu();
     pDocLogTemplate->setSharedMenu(documentMenu.get());
 
@@ -193,6 +198,7 @@ bool CVantrelApp::InitInstance()
     // The frame's menu bar holds the document menu's own actions, whose
     // texts initMenuLanguage set.
     pDocLineTemplate->setSharedMenu(pDocLogTemplate->sharedMenu());
+    pDocAlarmTemplate->setSharedMenu(pDocLogTemplate->sharedMenu());
     frame->menuBar()->adjustSize();
 
     frame->show();

@@ -106,6 +106,7 @@ public:
     std::unique_ptr<CMultiLang> multiLang;
     CDocTemplate* pDocLogTemplate = nullptr;
     CDocTemplate* pDocLineTemplate = nullptr;
+    CDocTemplate* pDocAlarmTemplate = nullptr;
 
 protected:
     // Starts the executable again for the language switch.

@@ -11,6 +11,7 @@ const Entry table[] = {
     {cmd::FilePrint, "7"},    {cmd::PrintCurves, "8"},   {cmd::AppAbout, "9"},
     {cmd::FirstPage, "10"},   {cmd::PreviousPage, "11"}, {cmd::NextPage, "12"},
     {cmd::LastPage, "13"},    {cmd::RowsPerPage, "14"},  {cmd::MergeFiles, "15"},
+    {cmd::AlarmAnalysis, "16"},
 };
 
 } // namespace

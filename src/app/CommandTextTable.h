@@ -11,7 +11,7 @@ struct Entry {
     const char* key;
 };
 
-// The 15 entries in table order.
+// The entries in table order.
 const Entry* begin();
 const Entry* end();
 

@@ -12,7 +12,7 @@ const std::vector<TopMenu>& documentMenu()
           cmd::ExportAllCsv, cmd::ExportPageXlsx, cmd::ExportAllXlsx, 0, cmd::FilePrint, cmd::PrintCurves, cmd::Query, cmd::FilePrintPreview,
           cmd::FilePrintSetup, cmd::ExportPdf, 0, cmd::FileMruFirst, 0, cmd::AppExit}},
         {{cmd::ViewToolbar, cmd::ViewStatusBar, cmd::DrawCurves, cmd::CurveSettings, cmd::ShowReport,
-          cmd::AllowEditing, 0, cmd::ShowOverview, cmd::GoToTime, cmd::FindExcursions, cmd::FollowTime}},
+          cmd::AlarmAnalysis, cmd::AllowEditing, 0, cmd::ShowOverview, cmd::GoToTime, cmd::FindExcursions, cmd::FollowTime}},
         {{cmd::LanguageChinese, cmd::LanguageEnglish}},
         {{cmd::AppAbout}},
     };
@@ -34,6 +34,8 @@ OwnText ownText(int command)
         return {langkeys::GoToTimeDlg, langkeys::GoToTimeDlgKey::MenuItem};
     case cmd::AllowEditing:
         return {langkeys::OtherMsg, langkeys::OtherMsgKey::AllowEditing};
+    case cmd::AlarmAnalysis:
+        return {langkeys::AlarmAnalysis, langkeys::AlarmAnalysisKey::MenuItem};
     case cmd::FindExcursions:
         return {langkeys::Excursions, langkeys::ExcursionsKey::MenuItem};
     case cmd::FollowTime:

@@ -17,7 +17,7 @@ const std::vector<TopMenu>& documentMenu();
 
 // Items this program added to the menu take their texts from a module of
 // their own area (the workbook and PDF items from "ExportDlg", the overview
-// items from "LineChart" and "GoToTimeDlg", Allow Editing from "OtherMsg")
+// items from "LineChart" and "GoToTimeDlg", Allow Editing from "OtherMsg", Alarm Analysis from "AlarmAnalysis")
 // instead of the menu's
 // numbering, so the numbered texts of the language files keep their keys.
 struct OwnText {

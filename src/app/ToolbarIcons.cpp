@@ -129,6 +129,33 @@ void merge(QPainter& p)
     p.drawPolyline(QPolygonF({QPointF(10, 8.5), QPointF(11.4, 10), QPointF(10, 11.5)}));
 }
 
+// Bars of alarms per interval, the one over the flood line in red, under
+// a bell: the alarm analysis.
+void alarmBars(QPainter& p)
+{
+    p.setPen(QPen(ink, 1.0));
+    p.drawLine(QPointF(2.5, 17.5), QPointF(17.5, 17.5));
+    const struct {
+        double x, height;
+        bool flood;
+    } bars[] = {{3.5, 4, false}, {6.5, 7, false}, {9.5, 12.5, true}, {12.5, 5, false}, {15.5, 3, false}};
+    p.setPen(QPen(ink, 0.6));
+    for (const auto& bar : bars) {
+        p.setBrush(bar.flood ? red : blue);
+        p.drawRect(QRectF(bar.x - 1.1, 17.5 - bar.height, 2.2, bar.height));
+    }
+    p.setPen(QPen(red, 0.8, Qt::DashLine));
+    p.drawLine(QPointF(2.5, 9.5), QPointF(17.5, 9.5));
+    // The bell.
+    p.setPen(QPen(ink, 0.7));
+    p.setBrush(QColor(0xf6, 0xd3, 0x2d));
+    QPainterPath bell(QPointF(13, 7));
+    bell.cubicTo(QPointF(13.3, 1.5), QPointF(18.7, 1.5), QPointF(19, 7));
+    bell.lineTo(QPointF(13, 7));
+    p.drawPath(bell);
+    p.drawEllipse(QPointF(16, 7.6), 0.8, 0.8);
+}
+
 // A page arrow: filled triangles pointing left (-1) or right (+1), two for
 // the first and last page with a bar at the end they go to. Drawn in
 // colour rather than taken from the theme, whose go-first/go-previous are
@@ -249,6 +276,8 @@ QIcon icon(int command)
         return drawn(rowsPerPage);
     case cmd::MergeFiles:
         return drawn(merge);
+    case cmd::AlarmAnalysis:
+        return drawn(alarmBars);
     case cmd::LanguageLabelBefore:
         return themed("preferences-desktop-locale", QStringLiteral("A"), grey);
     default:

@@ -67,8 +67,14 @@ void CChart::resizeEvent(QResizeEvent* event)
 
 void CChart::paintOnPage(QPainter& painter, QCPLayer* hiddenLayer)
 {
+    if (const QPaintDevice* device = painter.device())
+        paintInRect(painter, QRectF(0, 0, device->width(), device->height()), hiddenLayer);
+}
+
+void CChart::paintInRect(QPainter& painter, const QRectF& target, QCPLayer* hiddenLayer)
+{
     const QPaintDevice* device = painter.device();
-    if (!device)
+    if (!device || target.isEmpty())
         return;
     const int chartWidth = std::max(1, width());
     const int chartHeight = std::max(1, height());
@@ -91,9 +97,9 @@ void CChart::paintOnPage(QPainter& painter, QCPLayer* hiddenLayer)
             hiddenLayer->setVisible(true);
     }
 
-    const double scale = std::min(device->width() / double(chartWidth), device->height() / double(chartHeight));
+    const double scale = std::min(target.width() / chartWidth, target.height() / chartHeight);
     painter.save();
-    painter.translate((device->width() - chartWidth * scale) / 2, 0);
+    painter.translate(target.left() + (target.width() - chartWidth * scale) / 2, target.top());
     // A picture plays back at its own resolution's size in inches, already
     // scaled by the device's resolution over the picture's.
     painter.scale(scale * picture.logicalDpiX() / device->logicalDpiX(),

@@ -26,6 +26,11 @@ public:
     // paper). The chart keeps its shape and is scaled to fill the page's
     // width, or its height when that is the tighter, centred across.
     void paintOnPage(QPainter& painter, QCPLayer* hiddenLayer = nullptr);
+    // The same into `target`, a rectangle in the painter's coordinates (a
+    // box of a printed report): the chart keeps its shape, scaled to fill
+    // the box's width or its height when that is the tighter, centred
+    // across and placed at the box's top.
+    void paintInRect(QPainter& painter, const QRectF& target, QCPLayer* hiddenLayer = nullptr);
 
     // Writes the chart at its size on screen as a PNG image, or as a PDF
     // file of one page of that size titled with the chart's title, through

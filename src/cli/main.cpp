@@ -58,6 +58,8 @@ const char kHelp[] =
     "  pdf FILE OUT.pdf [--page N] [--rows-per-page N] [--curves] [--language L]\n"
     "                                         the printed report of one page, or its curves,\n"
     "                                         as PDF on A4 (L: 0 Simplified Chinese, 1 English)\n"
+    "  pdf FILE OUT.pdf --alarm-analysis [--alarm-language L] [--language L]\n"
+    "                                         the alarm analysis of the whole file as PDF\n"
     "  cache [--clear]                        where the passes kept of files are (the overview's\n"
     "                                         buckets and the order of times, so the next run\n"
     "                                         starts from them) and their size; --clear empties it\n"

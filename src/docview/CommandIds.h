@@ -72,6 +72,9 @@ inline constexpr int WindowTileHorizontally = 33120;
 inline constexpr int WindowTileVertically = 33121;
 inline constexpr int WindowCascade = 33122;
 inline constexpr int WindowList = 33123;
+// View > Alarm Analysis: the alarm figures of the whole file (for an
+// operation log, its summary) in a view of their own.
+inline constexpr int AlarmAnalysis = 33130;
 
 // Keyboard only: the page selector takes the focus (Ctrl+G); the first
 // and the last record of the file (Ctrl+Home, Ctrl+End).

@@ -15,8 +15,8 @@ struct KeyRange {
 constexpr KeyRange keyRanges[] = {
     {MenuBarTop, 1, 4, u""},      // titles of File, View, Language, Help
     {MenuBar, 1, 25, u""},        // drop-down items, numbered over the whole menu
-    {ToolBar, 1, 15, u""},        // tooltips, keyed by the command text table
-    {StatusBar, 0, 15, u""},      // 0 idle prompt, 1-15 command prompts
+    {ToolBar, 1, 16, u""},        // tooltips, keyed by the command text table
+    {StatusBar, 0, 16, u""},      // 0 idle prompt, 1-16 command prompts
     {OtherMsg, PageItemFormat, PageItemFormat, u"%d"},
     {OtherMsg, 2, 2, u"%d"},      // status bar: record count
     {OtherMsg, 3, 3, u"%d%d"},    // status bar: page n of N
@@ -49,6 +49,15 @@ constexpr KeyRange keyRanges[] = {
     {MergeDlg, MergeDlgCountKey::MergedCount, MergeDlgCountKey::MergedCount, u"%d"},
     {MergeDlg, 14, 21, u""},      // why a file was left out; open the merged file?
     {GoToTimeDlg, 1, 7, u""},
+    {AlarmAnalysis, 1, 19, u""},   // menu item, refusal, progress, figures table
+    {AlarmAnalysis, AlarmAnalysisKey::GuideAverage, AlarmAnalysisKey::GuideAverage, u"%d%d"},
+    {AlarmAnalysis, AlarmAnalysisKey::GuideMost, AlarmAnalysisKey::GuideFlood, u"%d"},
+    {AlarmAnalysis, AlarmAnalysisKey::GuideTop10, AlarmAnalysisKey::GuideTop10, u"%d%d"},
+    {AlarmAnalysis, AlarmAnalysisKey::GuideNone, AlarmAnalysisKey::GuideNone, u""},
+    {AlarmAnalysis, AlarmAnalysisKey::GuideStanding, AlarmAnalysisKey::GuideStanding, u"%d"},
+    {AlarmAnalysis, 26, 29, u""},  // the summary
+    {AlarmAnalysis, AlarmAnalysisKey::ShortSpan, AlarmAnalysisKey::ShortSpan, u"%d"},
+    {AlarmAnalysis, 31, 71, u""},  // lists, units, chart, titles, operation logs, messages
     {Excursions, 1, 24, u""},
     {WindowMenu, 1, 10, u""},
 };

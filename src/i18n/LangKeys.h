@@ -25,6 +25,7 @@ inline constexpr char16_t LineTypeDlg[] = u"LineTypeDlg";
 inline constexpr char16_t SetMaxRowsDlg[] = u"SetMaxRowsDlg";
 inline constexpr char16_t MergeDlg[] = u"MergeDlg";
 inline constexpr char16_t GoToTimeDlg[] = u"GoToTimeDlg";
+inline constexpr char16_t AlarmAnalysis[] = u"AlarmAnalysis";
 inline constexpr char16_t Excursions[] = u"Excursions";
 inline constexpr char16_t WindowMenu[] = u"WindowMenu";
 
@@ -222,6 +223,91 @@ namespace MenuBarKey {
 inline constexpr int ImportCsv = 5;
 inline constexpr int SaveAllCsv = 7;
 } // namespace MenuBarKey
+
+// The alarm analysis view, its printed report and the operation-log
+// summary shown in its place for logs.
+namespace AlarmAnalysisKey {
+inline constexpr int MenuItem = 1;        // View > Alarm Analysis
+inline constexpr int NotAnalysable = 2;   // a file of sampled data
+inline constexpr int Reading = 3;         // while the worker reads (the percentage follows)
+inline constexpr int Failed = 4;          // what went wrong follows
+inline constexpr int AnalyseAgain = 5;   // the button that reads the file again
+// The figures table.
+inline constexpr int FigureHeader = 6;
+inline constexpr int ThisFileHeader = 7;
+inline constexpr int GuideHeader = 8;
+inline constexpr int VerdictHeader = 9;
+inline constexpr int Within = 10;
+inline constexpr int Beyond = 11;
+inline constexpr int AverageRow = 12;
+inline constexpr int MostRow = 13;
+inline constexpr int FloodRow = 14;
+inline constexpr int Top10Row = 15;
+inline constexpr int ChatteringRow = 16;
+inline constexpr int StandingRow = 17;
+inline constexpr int AckMedianRow = 18;
+inline constexpr int AckP90Row = 19;
+// The recommended figures, formats of their limits (%d), '%' written "%%".
+inline constexpr int GuideAverage = 20;   // %d%d
+inline constexpr int GuideMost = 21;      // %d
+inline constexpr int GuideFlood = 22;     // %d
+inline constexpr int GuideTop10 = 23;     // %d%d
+inline constexpr int GuideNone = 24;
+inline constexpr int GuideStanding = 25;  // %d
+// The summary above the figures.
+inline constexpr int AlarmsRaised = 26;
+inline constexpr int Period = 27;
+inline constexpr int AlarmIds = 28;
+inline constexpr int Intervals = 29;
+inline constexpr int ShortSpan = 30;      // %d: the days the guide wants
+// The lists.
+inline constexpr int IdHeader = 31;
+inline constexpr int RaisesHeader = 32;
+inline constexpr int ShareHeader = 33;
+inline constexpr int TextHeader = 34;
+inline constexpr int Top10Title = 35;
+inline constexpr int ChatteringTitle = 36;
+inline constexpr int StandingTitle = 37;
+inline constexpr int ChatteringRaisesHeader = 38;
+inline constexpr int FirstBurstHeader = 39;
+inline constexpr int LongestHeader = 40;
+inline constexpr int RaisedAtHeader = 41;
+inline constexpr int StateHeader = 42;
+inline constexpr int Recovered = 43;
+inline constexpr int NeverRecovered = 44;
+// Units of a duration.
+inline constexpr int Seconds = 45;
+inline constexpr int Minutes = 46;
+inline constexpr int Hours = 47;
+inline constexpr int Days = 48;
+// The chart of raises per 10 minutes.
+inline constexpr int ChartAxis = 49;
+inline constexpr int ChartRaised = 50;
+inline constexpr int ChartFlood = 51;
+inline constexpr int ShowWholeFile = 52;
+inline constexpr int ClickHint = 53;
+// Titles of the printed reports.
+inline constexpr int AlarmTitle = 54;
+inline constexpr int OplogTitle = 55;
+// The operation-log summary.
+inline constexpr int Actions = 56;
+inline constexpr int Users = 57;
+inline constexpr int Operations = 58;
+inline constexpr int PerUser = 59;
+inline constexpr int PerOperation = 60;
+inline constexpr int PerUserOperation = 61;
+inline constexpr int PerHour = 62;
+inline constexpr int UserHeader = 63;
+inline constexpr int OperationHeader = 64;
+inline constexpr int HourHeader = 65;
+// More of the alarm summary.
+inline constexpr int Acknowledged = 66;
+inline constexpr int NeverRecoveredCount = 67;
+inline constexpr int SkippedCells = 68;
+inline constexpr int NoneListed = 69;
+inline constexpr int CannotShowRecord = 70; // a record the report cannot go to
+inline constexpr int NotComputed = 71;      // print asked before the figures are there
+} // namespace AlarmAnalysisKey
 
 struct LangKey {
     QString module;

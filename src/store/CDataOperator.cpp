@@ -1,5 +1,7 @@
 #include "store/CDataOperator.h"
 
+#include "store/CKeptPass.h"
+
 #include "util/Log.h"
 #include "util/PathUtil.h"
 
@@ -14,6 +16,27 @@ namespace {
 
 const QString kCollectTime = QStringLiteral("CollectTime");
 const QString kUllTime = QStringLiteral("ullTime");
+
+// The records of the table as the pass kept of the file counted them, when
+// one holds for the file as it stands (brought up to date when the file
+// only grew); none otherwise.
+std::optional<qint64> keptRecordCount(const QString& path, const QString& table, const QString& rowid,
+                                      const QStringList& columns, int timeColumn, bool millisecondTimes)
+{
+    if (rowid.isEmpty() || columns.size() < 2 || timeColumn <= 0 || timeColumn >= columns.size())
+        return std::nullopt;
+    TrendSource source;
+    source.path = path;
+    source.table = table;
+    source.rowid = rowid;
+    source.keyColumn = columns.front();
+    source.timeColumn = columns[timeColumn];
+    source.millisecondTimes = millisecondTimes;
+    CKeptPass kept(source, defaultTrendBuckets);
+    if (kept.restore({}) == CKeptPass::Restored::None)
+        return std::nullopt;
+    return kept.buckets().recordCount();
+}
 
 // _wtoi64: optional blanks and sign, then leading decimal digits.
 qint64 leadingInt64(const QString& text)
@@ -172,8 +195,6 @@ int CDataOperator::discoverTables()
         tableName = names.textOr(0);
         names.release();
 
-        if (!shapeOnly)
-            recordCount = db.queryInt(QStringLiteral("select count(*) from ") + quoteIdentifier(tableName));
 
         CppSQLite3Query first = db.query(QStringLiteral("select * from %1 limit 0,1").arg(quoteIdentifier(tableName)));
         if (first.atEnd()) {
@@ -195,14 +216,22 @@ int CDataOperator::discoverTables()
         // The record a page read would sample first: the first in the
         // table's order.
         const int sampleColumn = timeSampleColumn();
-        if (shapeOnly && sampleColumn >= 0 && sampleColumn < columnCount
-            && isMillisecondSample(first.textOr(sampleColumn, QString())))
+        const QString firstTime =
+            sampleColumn >= 0 && sampleColumn < columnCount ? first.textOr(sampleColumn, QString()) : QString();
+        if (shapeOnly && sampleColumn >= 0 && sampleColumn < columnCount && isMillisecondSample(firstTime))
             numericTime = true;
         first.release();
 
         chooseRowidAlias();
         if (shapeOnly)
             return 0;
+        // A count reads every page of the table (over a second for 20M
+        // records); the pass kept of the file knows the number when the
+        // file is as it read it, or grew by appends it then reads.
+        const std::optional<qint64> kept =
+            keptRecordCount(filePath, tableName, rowidName, page.columns, shownTimeColumn(),
+                            sampleColumn >= 0 && sampleColumn < columnCount && isMillisecondSample(firstTime));
+        recordCount = kept ? *kept : db.queryInt(QStringLiteral("select count(*) from ") + quoteIdentifier(tableName));
         findPageStarts(recordCount);
         readPage(1);
         return 0;

@@ -282,14 +282,109 @@ CTrendScan::Result CTrendScan::runFrom(CTrendBuckets kept, qint64 afterRowid,
     return finish(db, readFrom(db, afterRowid + 1, true, progress));
 }
 
+namespace {
+
+// A value as the curves draw it, from an SQL function's argument (the
+// same rules as cellNumber).
+double valueNumber(sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(value);
+    case SQLITE_NULL:
+        return 0.0;
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        if (!text)
+            return 0.0;
+        return leadingNumber(std::string_view(text, size_t(sqlite3_value_bytes(value))));
+    }
+    }
+}
+
+// A time from an SQL function's argument, as SqlTimeValue::take reads it
+// from a row.
+void takeTime(SqlTimeValue& time, sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        time.kind = SqlTimeValue::Integer;
+        time.integer = sqlite3_value_int64(value);
+        return;
+    case SQLITE_FLOAT:
+        time.kind = SqlTimeValue::Real;
+        time.real = sqlite3_value_double(value);
+        return;
+    case SQLITE_TEXT: {
+        time.kind = SqlTimeValue::Text;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        time.bytes.assign(text ? text : "", size_t(sqlite3_value_bytes(value)));
+        return;
+    }
+    case SQLITE_BLOB: {
+        time.kind = SqlTimeValue::Blob;
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+        time.bytes.assign(data ? data : "", data ? size_t(sqlite3_value_bytes(value)) : 0);
+        return;
+    }
+    default:
+        time.kind = SqlTimeValue::Null;
+        return;
+    }
+}
+
+// The pass's reading of records in rowid order. Every record goes to an
+// SQL function that SQLite calls from within its scan; it answers "no"
+// until a chunk of records is done, so the statement returns one row a
+// chunk instead of one a record. Handing each record back through
+// sqlite3_step and the column calls cost four times what the scan of the
+// table itself costs.
+struct ChunkReader {
+    CTrendBuckets& result;
+    BucketBuilder& builder;
+    CTrendScan::LastRecord& last;
+    std::vector<double> values;
+    SqlTimeValue time;
+    CTrendScan::Record record;
+    qint64 inChunk = 0;
+
+    void commit()
+    {
+        const CTrendBuckets::Bucket done = builder.take();
+        CTrendBuckets::Bucket& added = result.append(done.startRowid);
+        added = done;
+        const int b = result.bucketCount() - 1;
+        std::copy(builder.lows.begin(), builder.lows.end(), result.lowsOf(b));
+        std::copy(builder.highs.begin(), builder.highs.end(), result.highsOf(b));
+    }
+
+    static void row(sqlite3_context* context, int count, sqlite3_value** arguments)
+    {
+        auto* reader = static_cast<ChunkReader*>(sqlite3_user_data(context));
+        CTrendScan::Record& record = reader->record;
+        record.rowid = sqlite3_value_int64(arguments[0]);
+        record.key = sqlite3_value_int64(arguments[1]);
+        takeTime(reader->time, arguments[2]);
+        for (int c = 3; c < count; ++c)
+            reader->values[size_t(c - 3)] = valueNumber(arguments[c]);
+        if (reader->builder.records() == reader->result.bucketSize())
+            reader->commit();
+        reader->builder.add(record);
+        CTrendScan::LastRecord& last = reader->last;
+        last.found = true;
+        last.rowid = record.rowid;
+        last.key = record.key;
+        last.time = reader->time;
+        sqlite3_result_int(context, ++reader->inChunk >= chunkRecords ? 1 : 0);
+    }
+};
+
+} // namespace
+
 CTrendScan::Result CTrendScan::readFrom(sqlite3* db, qint64 from, bool resume,
                                         const std::function<void(qint64)>& progress)
 {
-    RecordCursor cursor(db, source);
-    if (!cursor.prepared()) {
-        error = cursor.errorText();
-        return ScanError;
-    }
     BucketBuilder builder(result.columnCount(), timesCompareBytewise(db, source));
     // The last kept bucket goes on where it stopped, unless it is full or
     // empty (a new one begins then, its start the next record's rowid).
@@ -301,51 +396,61 @@ CTrendScan::Result CTrendScan::readFrom(sqlite3* db, qint64 from, bool resume,
             result.removeLast();
         }
     }
-    const auto commit = [&] {
-        const CTrendBuckets::Bucket done = builder.take();
-        CTrendBuckets::Bucket& added = result.append(done.startRowid);
-        added = done;
-        const int b = result.bucketCount() - 1;
-        std::copy(builder.lows.begin(), builder.lows.end(), result.lowsOf(b));
-        std::copy(builder.highs.begin(), builder.highs.end(), result.highsOf(b));
-    };
+    ChunkReader reader{result, builder, last, std::vector<double>(size_t(result.columnCount())), {}, {}, 0};
+    reader.record.time = &reader.time;
+    reader.record.values = reader.values.data();
 
+    QStringList arguments{source.rowid, quoteIdentifier(source.keyColumn), quoteIdentifier(source.timeColumn)};
+    for (const QString& column : source.valueColumns)
+        arguments << quoteIdentifier(column);
+    if (sqlite3_create_function_v2(db, "vantrel_pass_record", int(arguments.size()), SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                   &reader, &ChunkReader::row, nullptr, nullptr, nullptr)
+        != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return ScanError;
+    }
+    // The rowid bound seeks the b-tree; the function is the only test left
+    // for each record, called in rowid order.
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 >= ?1 AND vantrel_pass_record(%3) ORDER BY %1 LIMIT 1")
+                            .arg(source.rowid, quoteIdentifier(source.table), arguments.join(u','));
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return ScanError;
+    }
     for (;;) {
-        cursor.select(from, highestRowid, chunkRecords);
-        int inChunk = 0;
-        int rc = SQLITE_ROW;
+        reader.inChunk = 0;
+        sqlite3_bind_int64(statement, 1, from);
+        const int rc = sqlite3_step(statement);
         bool lastRowid = false;
-        while ((rc = cursor.next()) == SQLITE_ROW) {
-            if (builder.records() == result.bucketSize())
-                commit();
-            const Record& record = cursor.current();
-            builder.add(record);
-            ++inChunk;
-            last.found = true;
-            last.rowid = record.rowid;
-            last.key = record.key;
-            last.time = *record.time;
-            lastRowid = record.rowid == highestRowid;
+        if (rc == SQLITE_ROW) {
+            const qint64 at = sqlite3_column_int64(statement, 0);
+            lastRowid = at == highestRowid;
             if (!lastRowid)
-                from = record.rowid + 1;
+                from = at + 1;
         }
-        cursor.finish();
-        if (rc != SQLITE_DONE) {
+        // Ends the read, and with it the read lock on the file.
+        sqlite3_reset(statement);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            sqlite3_finalize(statement);
             if (stopRequested || rc == SQLITE_INTERRUPT)
                 return Cancelled;
-            error = cursor.errorText();
+            error = QString::fromUtf8(sqlite3_errmsg(db));
             return ScanError;
         }
-        read += inChunk;
+        read += reader.inChunk;
         if (progress)
             progress(read);
-        if (stopRequested)
+        if (stopRequested) {
+            sqlite3_finalize(statement);
             return Cancelled;
-        if (inChunk < chunkRecords || lastRowid)
+        }
+        if (rc == SQLITE_DONE || lastRowid)
             break;
     }
+    sqlite3_finalize(statement);
     if (builder.open())
-        commit();
+        reader.commit();
     result.recount();
     return Scanned;
 }

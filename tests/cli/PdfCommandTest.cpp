@@ -1,7 +1,13 @@
-// vantrel-cli pdf: the printed report of a page, or its curves, as a PDF
-// file without a window, read back with pdfinfo and pdftotext.
+// vantrel-cli pdf: the printed report of a page, its curves or the alarm
+// analysis of a whole file, as a PDF file without a window, read back with
+// pdfinfo and pdftotext.
 #include "common/TestFiles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -79,6 +85,45 @@ TEST_F(PdfCommand, RunsWithoutADisplay)
     }
 }
 
+TEST_F(PdfCommand, AlarmAnalysisOfTheWholeFile)
+{
+    const QString plant = t.path("plant.db");
+    ASSERT_EQ(runCli({"sample", "alarms", plant, "--rows", "5000", "--realistic", "--ids", "40"}).exitCode, 0);
+    const QByteArray before = readAll(plant);
+    const CliResult json = runCli({"alarms", plant, "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QString out = t.path("analysis.pdf");
+    for (const QStringList& language : {QStringList{"--language", "1", "--alarm-language", "1"}, QStringList{}}) {
+        SCOPED_TRACE(language.join(' ').toStdString());
+        QFile::remove(out);
+        const CliResult r = runCli(QStringList{"pdf", plant, out, "--alarm-analysis"} + language);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        const PdfFacts facts = readPdf(out);
+        ASSERT_TRUE(facts.read);
+        EXPECT_TRUE(facts.pageSize.contains(QLatin1String("595 x 842"))) << facts.pageSize.toStdString();
+        ASSERT_GE(facts.pages, 2);
+        const QString all = facts.pageTexts.join(u'\n');
+        // The figures as the alarms command computes them, and the texts of
+        // the top alarm in the alarm language chosen.
+        const QJsonObject figures = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        EXPECT_TRUE(all.contains(QString::number(figures["per10min_average"].toDouble(), 'f', 2)));
+        const QString topId = figures["top10"].toArray().first().toArray().first().toString();
+        EXPECT_TRUE(all.contains(topId));
+        if (!language.isEmpty()) {
+            EXPECT_TRUE(facts.title.startsWith(QLatin1String("Alarm Analysis - plant"))) << facts.title.toStdString();
+            for (const char* held : {"ISA-18.2 recommends", "Alarms per 10 minutes", "The 10 most frequent alarms",
+                                     "Chattering alarms", "Standing alarms", "beyond", "Page 1 of"})
+                EXPECT_TRUE(all.contains(QLatin1String(held))) << held;
+        } else {
+            EXPECT_TRUE(all.contains(QStringLiteral("报警分析"))) << facts.title.toStdString();
+        }
+    }
+    // Read only: the file is as it was, and no temporary file is left.
+    EXPECT_EQ(readAll(plant), before);
+    EXPECT_EQ(QDir(t.root()).entryList(QDir::Files).filter(QStringLiteral("analysis")), QStringList{"analysis.pdf"});
+}
+
 TEST_F(PdfCommand, FailuresWriteNothing)
 {
     ASSERT_EQ(runCli({"sample", "alarms", t.path("alarms.db"), "--rows", "10"}).exitCode, 0);
@@ -99,6 +144,14 @@ TEST_F(PdfCommand, FailuresWriteNothing)
         {{"pdf", t.path("line.db"), t.path("old.pdf"), "--language", "2"}, 2, "--language"},
         {{"pdf", t.path("line.db"), t.path("old.pdf"), "--rows-per-page", "0"}, 2, "--rows-per-page"},
         {{"pdf", t.path("line.db"), t.path("old.pdf"), "--landscape"}, 2, "unknown option"},
+        // The alarm analysis takes alarm files only, and the whole file.
+        {{"pdf", t.path("line.db"), t.path("old.pdf"), "--alarm-analysis"}, 1, "holds no alarm records"},
+        {{"pdf", t.path("oplog.db"), t.path("old.pdf"), "--alarm-analysis"}, 1, "holds no alarm records"},
+        {{"pdf", t.path("alarms.db"), t.path("old.pdf"), "--alarm-analysis", "--curves"}, 2, "--alarm-analysis"},
+        {{"pdf", t.path("alarms.db"), t.path("old.pdf"), "--alarm-analysis", "--page", "1"}, 2, "--alarm-analysis"},
+        {{"pdf", t.path("alarms.db"), t.path("old.pdf"), "--alarm-analysis", "--alarm-language", "8"}, 2,
+         "--alarm-language"},
+        {{"pdf", t.path("alarms.db"), t.path("alarms.db"), "--alarm-analysis"}, 1, "is the data-record file itself"},
     };
     for (const auto& c : cases) {
         writeAll(t.path("old.pdf"), "an old file");

@@ -85,6 +85,9 @@ TEST_P(MenuTexts, ItemsToolbarAndPromptsFollowTheLanguageFile)
               languageText(language, langkeys::ToolBar, 8) + QStringLiteral("(Ctrl+R)"));
     EXPECT_EQ(app.commandAction(cmd::AddRecord)->toolTip(), languageText(language, langkeys::ToolBar, 5));
     EXPECT_EQ(app.commandAction(cmd::MergeFiles)->toolTip(), languageText(language, langkeys::ToolBar, 15));
+    EXPECT_EQ(app.commandAction(cmd::AlarmAnalysis)->toolTip(), languageText(language, langkeys::ToolBar, 16));
+    EXPECT_EQ(app.commandAction(cmd::AlarmAnalysis)->text(),
+              languageText(language, langkeys::AlarmAnalysis, langkeys::AlarmAnalysisKey::MenuItem));
 
     // Prompts: the table's key, or the idle prompt for everything else.
     EXPECT_EQ(app.commandAction(cmd::LastPage)->statusTip(), languageText(language, langkeys::StatusBar, 13));
@@ -119,10 +122,10 @@ TEST(Toolbar, ButtonsInOrderWithTheSelectorsInTheirPlaces)
             order << QString::number(action->data().toInt());
     }
     EXPECT_EQ(order.join(u' '),
-              QStringLiteral("57601 32870 32871 32876 | 32957 32958 | 57607 32877 57664 | 1053 1054 32931 "
+              QStringLiteral("57601 32870 32871 32876 33130 | 32957 32958 | 57607 32877 57664 | 1053 1054 32931 "
                              "pageSelector 32933 1056 1057 32954 32959 | 32960 languageSelector 32961"));
-    for (int command : {cmd::FileOpen, cmd::ShowReport, cmd::DrawCurves, cmd::AddRecord, cmd::FirstPage,
-                        cmd::RowsPerPage, cmd::MergeFiles, cmd::AppAbout})
+    for (int command : {cmd::FileOpen, cmd::ShowReport, cmd::DrawCurves, cmd::AlarmAnalysis, cmd::AddRecord,
+                        cmd::FirstPage, cmd::RowsPerPage, cmd::MergeFiles, cmd::AppAbout})
         EXPECT_FALSE(app.commandAction(command)->icon().isNull()) << command;
 }
 
@@ -199,7 +202,7 @@ TEST(CommandStates, WithNoDocumentOnlyApplicationCommandsAreUsable)
         {cmd::ImportCsv, true},      {cmd::FileClose, false},      {cmd::FileSave, false},
         {cmd::PageLabelBefore, false}, {cmd::PageLabelAfter, false},
         {cmd::LanguageLabelBefore, false}, {cmd::LanguageLabelAfter, false},
-        {cmd::FileMruFirst, false},
+        {cmd::FileMruFirst, false},  {cmd::AlarmAnalysis, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(app.commandAction(c.command)->isEnabled(), c.enabled) << c.command;

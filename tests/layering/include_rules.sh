@@ -6,7 +6,7 @@
 set -uo pipefail
 src="$1/src"
 core="util store csv xlsx merge i18n alarms"
-window="docview app document report curves"
+window="docview app document report curves analysis"
 failed=0
 
 forbid() {
@@ -30,9 +30,9 @@ forbid print chart cli $window
 forbid chart print cli $window
 # The command line draws with the core, the printed report and the chart.
 forbid cli $window
-for area in docview document report curves chart print cli; do
+for area in docview document report curves analysis chart print cli; do
     forbid "$area" app
 done
-forbid docview document report curves
+forbid docview document report curves analysis
 
 exit $failed

@@ -24,13 +24,20 @@
 
 namespace {
 
+// The sample files' source, as TrendSource::of gives it, made by hand:
+// opening the file in the store would already bring its kept pass up to
+// date (the open takes its record count from it), and these tests watch
+// what CKeptPass itself reads.
 TrendSource sourceOf(const QString& path)
 {
-    CDataOperator store;
-    store.setRowsPerPage(100);
-    DataFileKind kind = UnknownFile;
-    EXPECT_EQ(store.openDataFile(path, kind), 0);
-    return TrendSource::of(store);
+    TrendSource source;
+    source.path = path;
+    source.table = QStringLiteral("DataGrpData");
+    source.rowid = QStringLiteral("rowid");
+    source.keyColumn = QStringLiteral("RecordNo");
+    source.timeColumn = QStringLiteral("CollectTime");
+    source.valueColumns = QStringList{"Value1", "Value2", "Value3", "Value4"};
+    return source;
 }
 
 // What a reader of the file does: the kept pass when there is a valid one,
@@ -264,6 +271,17 @@ TEST(KeptPass, AppendedFileReadsOnlyItsTail)
     EXPECT_GE(large.buckets.bucketCount(), 100);
     expectTrueOf(path, large.buckets, "grown many times");
     EXPECT_EQ(keptFiles().size(), 1);
+
+    // The store's open takes the number of records from the kept pass,
+    // brought up to date by the same tail read.
+    execSql(path, appendSql(60001, 60500));
+    CDataOperator store;
+    DataFileKind kind = UnknownFile;
+    ASSERT_EQ(store.openDataFile(path, kind), 0);
+    EXPECT_EQ(store.recordCount, 60500);
+    const Opened afterOpen = openWithCache(path, 100);
+    EXPECT_EQ(afterOpen.restored, CKeptPass::Restored::Exact);
+    EXPECT_EQ(afterOpen.buckets.recordCount(), 60500);
     CKeptPass::clear();
 }
 
